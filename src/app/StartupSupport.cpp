@@ -1,0 +1,40 @@
+#include "app/StartupSupport.h"
+
+#include "platform/TerminationSignals.h"
+
+#include <QApplication>
+#include <QMessageBox>
+#include <QSocketNotifier>
+
+#include <cstdio>
+#include <cstdlib>
+
+namespace hk {
+
+namespace {
+bool HasDisplay() {
+    const QByteArray platform = qgetenv("QT_QPA_PLATFORM");
+    if (platform.startsWith("offscreen") || platform.startsWith("minimal")) return false;
+    return !qgetenv("DISPLAY").isEmpty() || !qgetenv("WAYLAND_DISPLAY").isEmpty();
+}
+}  // namespace
+
+void ShowFatalAndExit(int argc, char** argv, const char* text, const char* caption) {
+    std::fprintf(stderr, "%s: %s\n", caption, text);
+    std::fflush(stderr);
+    if (HasDisplay()) {
+        QApplication app(argc, argv);
+        QMessageBox::critical(nullptr, QString::fromUtf8(caption), QString::fromUtf8(text), QMessageBox::Ok);
+    }
+    // Nothing else of the program has started; end at once with a failure status.
+    std::_Exit(1);
+}
+
+void QuitOnTerminationSignals() {
+    const int fd = InstallTerminationSignalPipe();
+    if (fd < 0) return;
+    auto* notifier = new QSocketNotifier(fd, QSocketNotifier::Read, qApp);
+    QObject::connect(notifier, &QSocketNotifier::activated, qApp, [] { QCoreApplication::quit(); });
+}
+
+}  // namespace hk

@@ -1,0 +1,45 @@
+// Hourkeep: the composition root. Real platform objects are built here and nowhere else.
+
+#include "app/StartupSupport.h"
+#include "common/CAppConfig.h"
+#include "platform/CSingleInstanceLock.h"
+#include "platform/SystemPaths.h"
+#include "store/CDataStore.h"
+
+#include <QApplication>
+
+#include <cstdio>
+#include <memory>
+
+namespace {
+constexpr const char* kInstanceLockName = "HOURKEEP MUTEX GUID {CC64EBBB-4634-4A83-A523-F392C53B8F49}";
+}
+
+int main(int argc, char** argv) {
+    const std::string exeDir = hk::ExecutableDir();
+    std::string configError;
+    const hk::CAppConfig config = hk::CAppConfig::LoadFromDir(exeDir, &configError);
+    if (!configError.empty()) std::fprintf(stderr, "hourkeep: %s\n", configError.c_str());
+
+    // The store comes first: it opens or creates the database before anything else runs.
+    hk::StoreOptions storeOptions;
+    storeOptions.dir = exeDir;
+    storeOptions.firstRunPassword = config.Get(hk::CAppConfig::kFirstRunPassword);
+    storeOptions.onFatalOpen = [argc, argv](const char* text, const char* caption) {
+        hk::ShowFatalAndExit(argc, argv, text, caption);
+    };
+    auto store = std::make_unique<hk::CDataStore>(std::move(storeOptions));
+
+    // Then the single-instance lock: a second instance ends silently.
+    hk::CSingleInstanceLock instanceLock(kInstanceLockName, hk::CSingleInstanceLock::CurrentSession());
+    switch (instanceLock.Acquire()) {
+        case hk::CSingleInstanceLock::Result::Acquired: break;
+        case hk::CSingleInstanceLock::Result::AlreadyRunning: return 0;
+        case hk::CSingleInstanceLock::Result::Failed: return 0;
+    }
+
+    QApplication app(argc, argv);
+    QApplication::setApplicationName("Hourkeep");
+    hk::QuitOnTerminationSignals();
+    return app.exec();
+}

@@ -1,0 +1,97 @@
+#pragma once
+// The settings store: the database file "hkdata" and its in-memory mirrors.
+// All operations run on the main thread except the process registry (RegisterProcess,
+// UnregisterProcess), which the process watch calls from its threads under the list mutex.
+
+#include "common/HkTypes.h"
+
+#include <cstdint>
+#include <functional>
+#include <list>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace hk {
+
+class IProcessPlatform;  // platform/IProcessPlatform.h: running test and folder canonicalisation
+
+// A copy of a registered process, handed out by CollectRunningProcesses.
+struct ProcessEntry {
+    uint32_t pid = 0;
+    std::string Name;  // the owning entry's Name (only in copies)
+};
+
+struct SoftwareEntry {
+    std::string Name;         // key, compared ignoring letter case; at most 63 bytes
+    std::string InstallPath;  // canonical folder ending with '/' (or the program file, see DESIGN)
+    std::string Publisher;    // at most 127 bytes
+    std::string IconPath;     // at most 199 bytes
+    int IconIndex = 0;
+    int SelectMark = 0;               // 3 for entries read from the database
+    std::list<uint32_t> processes;    // registered process ids, newest first
+};
+
+using SoftwareList = std::list<SoftwareEntry>;
+
+struct StoreOptions {
+    std::string dir;                 // folder holding "hkdata" (the executable's folder in the program)
+    std::string firstRunPassword = "907318";
+    // Today's local date (year, month 1-12, day 1-31) for the start-up report rows; the system's
+    // local clock when empty.
+    std::function<void(int& year, int& month, int& day)> today;
+    // Called when the database file cannot be opened, with the text "Fail to access replay-report
+    // data" and the caption "error". It must not return; when empty, the store writes both to
+    // standard error and ends the process with status 1.
+    std::function<void(const char* text, const char* caption)> onFatalOpen;
+};
+
+class CDataStore {
+public:
+    explicit CDataStore(StoreOptions options);  // defaults, then InitDatabase()
+    ~CDataStore();
+    CDataStore(const CDataStore&) = delete;
+    CDataStore& operator=(const CDataStore&) = delete;
+
+    bool IsNewDatabase() const;
+
+    // Settings.
+    SystemInfoRecord& GetSystemInfo();
+    bool SaveSystemInfo();
+    bool CheckPassword(const std::string& typed);
+    bool ChangePassword(const std::string& newPassword);
+
+    // Schedules and quotas: the live mirrors.
+    const WeekSchedule& GetWeekSchedule(int kind) const;
+    void SetWeekSchedule(int kind, const WeekSchedule& schedule);
+    void SaveWeekSchedule(int kind);
+    const DayQuota& GetDayQuota(int kind) const;
+    void SetDayQuota(int kind, const DayQuota& quota);
+    void SaveDayQuota(int kind);
+
+    // Services: record.ID selects the row (1 to 3).
+    void GetService(ServiceRecord& record) const;
+    void SetServiceStatus(const ServiceRecord& record);
+
+    // Usage reports, day 1 to 31.
+    void SetDayReport(int kind, int day, const DayUsageReport& report);
+    void SaveDayReport(int kind, int day);
+    DayUsageReport GetDayReport(int kind, int day) const;
+
+    // Software list and running-process registry. Whoever walks the list holds the mutex.
+    SoftwareList& GetSoftwareList();
+    std::mutex& SoftwareListMutex();
+    bool AddSoftware(SoftwareList newEntries);
+    bool RemoveSoftware(const std::string& name);
+    bool RegisterProcess(const std::string& exePath, uint32_t pid);
+    bool UnregisterProcess(const std::string& exePath, uint32_t pid);
+    bool CollectRunningProcesses(std::vector<ProcessEntry>* pOut);
+    // The platform's running test and folder canonicalisation; set once by main() before use.
+    void SetProcessPlatform(IProcessPlatform* platform);
+
+private:
+    struct Impl;
+    Impl* m_p;  // owned
+};
+
+}  // namespace hk
