@@ -5,12 +5,16 @@
 
 #include "common/HkTypes.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <list>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
+
+struct sqlite3;
 
 namespace hk {
 
@@ -44,6 +48,13 @@ struct StoreOptions {
     // data" and the caption "error". It must not return; when empty, the store writes both to
     // standard error and ends the process with status 1.
     std::function<void(const char* text, const char* caption)> onFatalOpen;
+    // Cost of the Argon2id password hash (libsodium's interactive limits by default). Every new
+    // stored form records its own cost, so forms made with other limits still verify.
+    unsigned long long hashOpsLimit = 2;
+    size_t hashMemLimit = 64u * 1024u * 1024u;
+    // Called with every database connection the store opens, right after it opened; tests install
+    // an SQLite trace or busy handler here.
+    std::function<void(sqlite3*)> onConnectionOpened;
 };
 
 class CDataStore {
@@ -91,7 +102,7 @@ public:
 
 private:
     struct Impl;
-    Impl* m_p;  // owned
+    std::unique_ptr<Impl> m_p;
 };
 
 }  // namespace hk
