@@ -3,6 +3,7 @@
 // All operations run on the main thread except the process registry (RegisterProcess,
 // UnregisterProcess), which the process watch calls from its threads under the list mutex.
 
+#include "common/HkBuildConfig.h"
 #include "common/HkTypes.h"
 
 #include <cstddef>
@@ -40,13 +41,13 @@ using SoftwareList = std::list<SoftwareEntry>;
 
 struct StoreOptions {
     std::string dir;                 // folder holding "hkdata" (the executable's folder in the program)
-    std::string firstRunPassword = "907318";
+    std::string firstRunPassword = HK_DEFAULT_FIRST_RUN_PASSWORD;  // build setting FirstRunPassword
     // Today's local date (year, month 1-12, day 1-31) for the start-up report rows; the system's
     // local clock when empty.
     std::function<void(int& year, int& month, int& day)> today;
     // Called when the database file cannot be opened, with the text "Fail to access replay-report
-    // data" and the caption "error". It must not return; when empty, the store writes both to
-    // standard error and ends the process with status 1.
+    // data" and the caption "error". It must not return; when empty (or if it returns), the store
+    // writes both to standard error and ends the process with status 1.
     std::function<void(const char* text, const char* caption)> onFatalOpen;
     // Cost of the Argon2id password hash (libsodium's interactive limits by default). Every new
     // stored form records its own cost, so forms made with other limits still verify.
@@ -68,11 +69,12 @@ public:
 
     // Settings.
     SystemInfoRecord& GetSystemInfo();
-    bool SaveSystemInfo();
+    bool SaveSystemInfo();  // false when the row was not written, a lost commit included
     bool CheckPassword(const std::string& typed);
     bool ChangePassword(const std::string& newPassword);
 
-    // Schedules and quotas: the live mirrors.
+    // Schedules and quotas: the live mirrors. A save writes the slots / weekdays that differ from
+    // the file; when it cannot be written they stay marked unsaved for the next save.
     const WeekSchedule& GetWeekSchedule(int kind) const;
     void SetWeekSchedule(int kind, const WeekSchedule& schedule);
     void SaveWeekSchedule(int kind);
@@ -96,6 +98,8 @@ public:
     bool RemoveSoftware(const std::string& name);
     bool RegisterProcess(const std::string& exePath, uint32_t pid);
     bool UnregisterProcess(const std::string& exePath, uint32_t pid);
+    // Drops ended processes; true when one still runs. Copies of the running ones are appended
+    // to *pOut when given.
     bool CollectRunningProcesses(std::vector<ProcessEntry>* pOut);
     // The platform's running test and folder canonicalisation; set once by main() before use.
     void SetProcessPlatform(IProcessPlatform* platform);
