@@ -3,12 +3,14 @@
 #include "app/StartupSupport.h"
 #include "common/CAppConfig.h"
 #include "platform/CSingleInstanceLock.h"
+#include "platform/PendingOps.h"
 #include "platform/SystemPaths.h"
 #include "store/CDataStore.h"
 
 #include <QApplication>
 
 #include <cstdio>
+#include <cstring>
 #include <memory>
 
 namespace {
@@ -17,6 +19,9 @@ constexpr const char* kInstanceLockName = "HOURKEEP MUTEX GUID {CC64EBBB-4634-4A
 
 int main(int argc, char** argv) {
     const std::string exeDir = hk::ExecutableDir();
+    // Run by the boot unit before the program: carry out the replacements an update scheduled.
+    if (argc >= 2 && std::strcmp(argv[1], "--apply-pending") == 0)
+        return hk::ApplyPendingOps(hk::PendingListPath(exeDir)) ? 0 : 1;
     std::string configError;
     const hk::CAppConfig config = hk::CAppConfig::LoadFromDir(exeDir, &configError);
     if (!configError.empty()) std::fprintf(stderr, "hourkeep: %s\n", configError.c_str());
