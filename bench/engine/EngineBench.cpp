@@ -5,8 +5,12 @@
 #include "engine/CLocalTimer.h"
 #include "engine/RemainingTime.h"
 
+#include "store/CDataStore.h"
+
 #include <benchmark/benchmark.h>
 
+#include <cstdlib>
+#include <filesystem>
 #include <memory>
 
 namespace hk {
@@ -89,6 +93,35 @@ void BM_YearOfTicks(benchmark::State& state) {
     state.counters["limit_ticks_per_s"] = benchmark::Counter(static_cast<double>(ticksDone), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_YearOfTicks)->Unit(benchmark::kMillisecond);
+
+// The write the controllers now make at every counted tick: one day's report row, committed to a
+// database file in /tmp (on disk here, so the commit waits for the device).
+void BM_SaveDayReport(benchmark::State& state) {
+    char tmpl[] = "/tmp/hkbench.XXXXXX";
+    const char* dir = mkdtemp(tmpl);
+    if (!dir) {
+        state.SkipWithError("no temporary folder");
+        return;
+    }
+    {
+        StoreOptions o;
+        o.dir = dir;
+        o.hashOpsLimit = 1;
+        o.hashMemLimit = 8192;
+        o.today = [](int& y, int& m, int& d) { y = 2026; m = 1; d = 1; };
+        CDataStore store(std::move(o));
+        DayUsageReport report = store.GetDayReport(kLimitPower, 1);
+        for (auto _ : state) {
+            report.DayCount += 60;
+            report.Hour[10] += 60;
+            store.SetDayReport(kLimitPower, 1, report);
+            store.SaveDayReport(kLimitPower, 1);
+        }
+    }
+    std::error_code ec;
+    std::filesystem::remove_all(dir, ec);
+}
+BENCHMARK(BM_SaveDayReport)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace hk
