@@ -349,6 +349,21 @@ TEST_F(ControllerTest, PublishedUseAddsTheTimeSinceTheLastCountingTickOnly) {
     }
 }
 
+TEST_F(ControllerTest, EditsOfTheLiveScheduleAndQuotaCountAtTheNextComputation) {
+    Make(kLimitPower, T(12, 0, 0));
+    First();
+    EXPECT_EQ(host.statuses.back().nContinuous, 3600);
+    store.quotas[2].hours[kRow] = 0;
+    ctl->PostLimitStatus();
+    EXPECT_EQ(host.statuses.back().nContinuous, 0);
+    EXPECT_EQ(host.statuses.back().nToday, 0);
+    store.quotas[2].hours[kRow] = 24;
+    Allow(store.schedules[2], kRow, 10, 11);  // 13:00-14:00 opened: the run now lasts to 16:00
+    ctl->PostLimitStatus();
+    EXPECT_EQ(host.statuses.back().nContinuous, 4 * 3600);
+    EXPECT_EQ(host.statuses.back().nToday, 12 * 3600);
+}
+
 TEST_F(ControllerTest, DestroyClosesTheCountdownPostsTheLastStatusAndWritesTheDay) {
     Make(kLimitPower, T(12, 57, 0));
     First();
