@@ -5,6 +5,7 @@
 #include "platform/CSingleInstanceLock.h"
 #include "platform/PendingOps.h"
 #include "platform/SystemPaths.h"
+#include "platform/linux/CLinuxProcessPlatform.h"
 #include "store/CDataStore.h"
 
 #include <QApplication>
@@ -26,6 +27,9 @@ int main(int argc, char** argv) {
     const hk::CAppConfig config = hk::CAppConfig::LoadFromDir(exeDir, &configError);
     if (!configError.empty()) std::fprintf(stderr, "hourkeep: %s\n", configError.c_str());
 
+    // Running test and folder keys of the software list; outlives the store.
+    hk::CLinuxProcessPlatform processPlatform;
+
     // The store comes first: it opens or creates the database before anything else runs.
     hk::StoreOptions storeOptions;
     storeOptions.dir = exeDir;
@@ -34,6 +38,7 @@ int main(int argc, char** argv) {
         hk::ShowFatalAndExit(argc, argv, text, caption);
     };
     auto store = std::make_unique<hk::CDataStore>(std::move(storeOptions));
+    store->SetProcessPlatform(&processPlatform);
 
     // Then the single-instance lock: a second instance ends silently.
     hk::CSingleInstanceLock instanceLock(kInstanceLockName, hk::CSingleInstanceLock::CurrentSession());

@@ -31,6 +31,7 @@ TEST(LinuxProcessPlatform, FolderKeys) {
     tmp.CopyProgram("/bin/sleep", "app/sleeper");
     tmp.CopyProgram("/bin/sleep", "app/bin/sleeper");
     std::filesystem::create_directory_symlink(t + "/app", t + "/link");
+    std::filesystem::create_symlink(t + "/app/bin/sleeper", t + "/app/run");
     CLinuxProcessPlatform platform;
 
     struct Case {
@@ -40,6 +41,7 @@ TEST(LinuxProcessPlatform, FolderKeys) {
         {t + "/app/bin/sleeper", t + "/app/bin/"},          // a bin subfolder is a folder of its own
         {t + "/link/sleeper", t + "/app/"},                 // symbolic links resolve to one key
         {t + "/app/../app/bin/./sleeper", t + "/app/bin/"},
+        {t + "/app/run", t + "/app/bin/"},                  // a linked program belongs where its file is
         {t + "/app/", t + "/app/"},                         // a folder normalises to itself
         {t + "/app/gone-program", t + "/app/"},             // only the folder has to exist
         {t + "/missing/sleeper", ""},                       // unresolvable: no key
@@ -47,6 +49,7 @@ TEST(LinuxProcessPlatform, FolderKeys) {
         {"/usr/bin/env", Real("/usr/bin/env")},             // shared binary folder: the file is the key
         {"/bin/sh", Real("/bin/sh")},                       // ... through links, both of folder and file
         {"/usr/bin/no-such-program-hk", ""},
+        {"/usr/bin/", ""},                                  // a shared folder is no program's folder
     };
     for (const Case& c : cases) EXPECT_EQ(platform.FolderKeyOf(c.path), c.key) << c.path;
 }

@@ -79,7 +79,10 @@ public:
                 if (nl->nlmsg_len < NLMSG_LENGTH(sizeof(cn_msg) + sizeof(proc_event))) continue;
                 const auto* cn = static_cast<const cn_msg*>(NLMSG_DATA(nl));
                 if (cn->id.idx != CN_IDX_PROC || cn->id.val != CN_VAL_PROC) continue;
-                onEvent(*cn, *reinterpret_cast<const proc_event*>(cn->data));
+                // The event follows a 20-byte header: copy it out to read it aligned.
+                proc_event ev;
+                std::memcpy(&ev, cn->data, sizeof ev);
+                onEvent(*cn, ev);
             }
         }
     }

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <dirent.h>
 #include <poll.h>
+#include <sys/stat.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
@@ -57,19 +58,47 @@ const std::vector<std::string>& CLinuxProcessPlatform::SharedBinaryFolders() {
 }
 
 std::string CLinuxProcessPlatform::FolderKeyOf(const std::string& exePath) {
-    // The folder is the text up to and including the last '/', or the whole text when the only
-    // slash leads it.
+    constexpr auto kKeep = std::chrono::minutes(5);
+    constexpr size_t kMaxKeys = 4096;
+    const auto now = std::chrono::steady_clock::now();
+    {
+        std::lock_guard lock(m_keyMutex);
+        auto it = m_keys.find(exePath);
+        if (it != m_keys.end() && it->second.expires > now) return it->second.key;
+    }
+    std::string key = ResolveKey(exePath);
+    if (!key.empty()) {  // an unresolvable path is tried again next time
+        std::lock_guard lock(m_keyMutex);
+        if (m_keys.size() >= kMaxKeys) m_keys.clear();
+        m_keys[exePath] = CachedKey{key, now + kKeep};
+    }
+    return key;
+}
+
+bool CLinuxProcessPlatform::IsSharedFolder(const std::string& realFolder) {
+    for (const std::string& shared : SharedBinaryFolders())
+        if (strcasecmp(shared.c_str(), realFolder.c_str()) == 0) return true;
+    return false;
+}
+
+std::string CLinuxProcessPlatform::ResolveKey(const std::string& exePath) {
+    // An existing program file is resolved first, so a link such as /usr/bin/app pointing to
+    // /opt/app/app gives the same key as the process, whose path the system reports resolved.
+    std::string real;
+    struct stat st {};
+    if (!exePath.empty() && exePath.back() != '/' && RealPath(exePath, real) && stat(real.c_str(), &st) == 0 &&
+        S_ISREG(st.st_mode)) {
+        const size_t slash = real.rfind('/');
+        std::string folder = slash == 0 ? std::string("/") : real.substr(0, slash);
+        if (IsSharedFolder(folder)) return real;  // many programs share this folder: the file is the key
+        return slash == 0 ? folder : folder + '/';
+    }
+    // Otherwise the folder is the text up to and including the last '/', or the whole text when
+    // the only slash leads it.
     const size_t slash = exePath.rfind('/');
     const std::string folder = (slash != std::string::npos && slash > 0) ? exePath.substr(0, slash + 1) : exePath;
-    std::string real;
     if (!RealPath(folder, real)) return {};
-    for (const std::string& shared : SharedBinaryFolders()) {
-        if (strcasecmp(shared.c_str(), real.c_str()) == 0) {
-            // Many programs share this folder: the program file itself is the key.
-            std::string file;
-            return RealPath(exePath, file) ? file : std::string();
-        }
-    }
+    if (IsSharedFolder(real)) return {};  // a missing program in a shared folder has no key
     if (real.back() != '/') real += '/';
     return real;
 }

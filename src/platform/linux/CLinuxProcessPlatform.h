@@ -5,8 +5,10 @@
 #include "platform/IProcessPlatform.h"
 #include "platform/IProcessTable.h"
 
+#include <chrono>
 #include <map>
 #include <mutex>
+#include <unordered_map>
 #include <string>
 #include <vector>
 
@@ -46,6 +48,18 @@ private:
         int fd = -1;
         std::string path;
     };
+    std::string ResolveKey(const std::string& exePath);
+    static bool IsSharedFolder(const std::string& realFolder);
+
+    // Folder keys of recent paths: a scan meets the same few hundred program paths every minute,
+    // and the paths it reads from /proc are already resolved, so their keys do not change.
+    struct CachedKey {
+        std::string key;
+        std::chrono::steady_clock::time_point expires;
+    };
+    std::mutex m_keyMutex;  // a leaf lock
+    std::unordered_map<std::string, CachedKey> m_keys;
+
     std::mutex m_pinMutex;  // a leaf lock: nothing else is taken while holding it
     std::map<uint32_t, PinEntry> m_pins;
 };

@@ -41,6 +41,15 @@ bool RealPath(const std::string& path, std::string& out) {
     return true;
 }
 
+// The target text of a symbolic link (sysfs links end in the name of what they point to).
+bool ReadLink(const std::string& path, std::string& out) {
+    char buf[PATH_MAX];
+    const ssize_t n = readlink(path.c_str(), buf, sizeof buf);
+    if (n <= 0 || n >= static_cast<ssize_t>(sizeof buf)) return false;
+    out.assign(buf, static_cast<size_t>(n));
+    return true;
+}
+
 std::string BaseName(const std::string& path) {
     const size_t slash = path.rfind('/');
     return slash == std::string::npos ? path : path.substr(slash + 1);
@@ -63,7 +72,9 @@ bool IsHardBlocked(const std::string& devDir) {
 }  // namespace
 
 CSysfsNetDeviceTable::CSysfsNetDeviceTable(std::string sysRoot, ILinkSwitch& linkSwitch)
-    : m_root(std::move(sysRoot)), m_link(linkSwitch) {}
+    : m_root(std::move(sysRoot)), m_link(linkSwitch) {
+    if (!RealPath(m_root + "/devices", m_devicesTop)) m_devicesTop = m_root + "/devices";
+}
 
 std::string CSysfsNetDeviceTable::DeviceDir(const std::string& id) const { return m_root + "/class/net/" + id; }
 
@@ -118,16 +129,16 @@ bool CSysfsNetDeviceTable::ReadEnumerator(const std::string& id, std::string& en
         return true;
     }
     std::string subsystem;
-    if (!RealPath(link + "/subsystem", subsystem)) return false;
+    if (!ReadLink(link + "/subsystem", subsystem)) return false;
     enumerator = BaseName(subsystem);
     for (char& c : enumerator) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     return !enumerator.empty();
 }
 
 bool CSysfsNetDeviceTable::ReadBusNumber(const std::string& id, uint32_t& bus) {
-    std::string dir, top;
+    std::string dir;
     if (!RealPath(DeviceDir(id) + "/device", dir)) return false;
-    if (!RealPath(m_root + "/devices", top)) top = m_root + "/devices";
+    const std::string& top = m_devicesTop;
     // Walk up to the first PCI function or USB device: its bus is the device's bus. Devices on
     // buses without numbers (platform, SDIO) are on bus 0.
     while (dir.size() > top.size() && dir.compare(0, top.size(), top) == 0) {
@@ -136,7 +147,7 @@ bool CSysfsNetDeviceTable::ReadBusNumber(const std::string& id, uint32_t& bus) {
         char tail = 0;
         std::string sub;
         if (std::sscanf(name.c_str(), "%x:%x:%x.%x%c", &domain, &pciBus, &slot, &fn, &tail) == 4 &&
-            RealPath(dir + "/subsystem", sub) && BaseName(sub) == "pci") {
+            ReadLink(dir + "/subsystem", sub) && BaseName(sub) == "pci") {
             bus = pciBus;
             return true;
         }

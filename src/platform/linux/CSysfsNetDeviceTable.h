@@ -25,6 +25,7 @@ public:
 private:
     std::string DeviceDir(const std::string& id) const;
     std::string m_root;  // sysfs mount point, "/sys" in the program
+    std::string m_devicesTop;  // resolved <root>/devices: the bus number search stops there
     ILinkSwitch& m_link;
 };
 
