@@ -6,7 +6,7 @@
 //  - SwitchOnNothingToChange: a switch-on run over a sysfs tree where every adapter is already
 //    on, against a loop that only reads each adapter's flags file.
 
-#include "FakeSoftwareRegistry.h"
+#include "ListedStore.h"
 #include "FakeSysfs.h"
 #include "ProcessTestSupport.h"
 #include "enforce/CNetworkSwitch.h"
@@ -54,10 +54,10 @@ void ScanVsBareExeLoop(benchmark::State& state) {
     test::CTempDir tmp;
     tmp.CopyProgram("/bin/sleep", "app/sleeper");
     CLinuxProcessPlatform platform;
-    test::CFakeSoftwareRegistry registry(platform);
-    registry.Add("App", platform.FolderKeyOf(tmp.Path() + "/app/"));
-    registry.Add("Env", platform.FolderKeyOf("/usr/bin/env"));
-    CProcessScanner scanner(registry, platform);
+    test::CListedStore list(platform);
+    list.Add("App", tmp.Path() + "/app/");
+    list.Add("Env", "/usr/bin/env");
+    CProcessScanner scanner(list.Registry(), platform);
     test::CChildren kids;
     kids.Spawn(tmp.Path() + "/app/sleeper", {"600"});  // one listed program runs throughout
 
@@ -118,9 +118,9 @@ void ExecToRegistration(benchmark::State& state) {
     test::CTempDir tmp;
     const std::string prog = tmp.CopyProgram("/bin/sleep", "app/sleeper");
     CLinuxProcessPlatform platform;
-    test::CFakeSoftwareRegistry inner(platform);
-    inner.Add("App", platform.FolderKeyOf(tmp.Path() + "/app/"));
-    CTimingRegistry registry(inner);
+    test::CListedStore list(platform);
+    list.Add("App", tmp.Path() + "/app/");
+    CTimingRegistry registry(list.Registry());
     CLinuxProcessEvents events;
     CNullSink sink;
     CProcessWatch watch(registry, platform, events, sink, {});

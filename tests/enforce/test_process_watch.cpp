@@ -4,7 +4,7 @@
 //   <tmp>/app/bin/sleeper   listed as "AppBin"  (folder <tmp>/app/bin/)
 //   <tmp>/other/sleeper     not listed
 
-#include "FakeSoftwareRegistry.h"
+#include "ListedStore.h"
 #include "ProcessTestSupport.h"
 #include "enforce/CProcessScanner.h"
 #include "enforce/CProcessWatch.h"
@@ -64,8 +64,8 @@ protected:
         m_appBin = m_tmp.CopyProgram("/bin/sleep", "app/bin/sleeper");
         m_other = m_tmp.CopyProgram("/bin/sleep", "other/sleeper");
         m_shell = m_tmp.CopyProgram("/bin/sh", "app/launcher");
-        m_registry.Add("App", m_platform.FolderKeyOf(m_tmp.Path() + "/app/"));
-        m_registry.Add("AppBin", m_platform.FolderKeyOf(m_tmp.Path() + "/app/bin/"));
+        m_list.Add("App", m_tmp.Path() + "/app/");
+        m_list.Add("AppBin", m_tmp.Path() + "/app/bin/");
     }
 
     std::unique_ptr<CProcessWatch> StartWatch(IProcessEvents& events, ProcessWatchOptions options = {}) {
@@ -74,7 +74,7 @@ protected:
                 std::lock_guard lock(m_diagMutex);
                 m_diagnostics.push_back(line);
             };
-        auto watch = std::make_unique<CProcessWatch>(m_registry, m_platform, events, m_sink, std::move(options));
+        auto watch = std::make_unique<CProcessWatch>(m_list.Registry(), m_platform, events, m_sink, std::move(options));
         watch->Start();
         // Both threads must be listening before the test starts anything.
         EXPECT_TRUE(WaitFor([&] {
@@ -92,8 +92,8 @@ protected:
     test::CTempDir m_tmp;
     std::string m_app, m_appBin, m_other, m_shell;
     CLinuxProcessPlatform m_platform;
-    test::CFakeSoftwareRegistry m_registry{m_platform};
-    CProcessScanner m_scanner{m_registry, m_platform};
+    test::CListedStore m_list{m_platform};
+    CProcessScanner m_scanner{m_list.Registry(), m_platform};
     CCountingSink m_sink;
     test::CChildren m_kids;
     std::mutex m_diagMutex;
@@ -112,14 +112,14 @@ TEST_F(ProcessWatchTest, EventsAttachCountTerminateAndDetachListedPrograms) {
     ASSERT_TRUE(app && appBin && other);
 
     // Attached by the start thread alone (no scan runs here), each to the entry of its own folder.
-    ASSERT_TRUE(WaitFor([&] { return !m_registry.Attached("App").empty() && !m_registry.Attached("AppBin").empty(); }, 5000));
-    EXPECT_THAT(m_registry.Attached("App"), ElementsAre(app));
-    EXPECT_THAT(m_registry.Attached("AppBin"), ElementsAre(appBin));
+    ASSERT_TRUE(WaitFor([&] { return !m_list.Attached("App").empty() && !m_list.Attached("AppBin").empty(); }, 5000));
+    EXPECT_THAT(m_list.Attached("App"), ElementsAre(app));
+    EXPECT_THAT(m_list.Attached("AppBin"), ElementsAre(appBin));
     EXPECT_GE(m_sink.m_nCount.load(), 1);
 
     // Counted, and listed for the countdown's end with the entries' names.
     std::vector<ProcessEntry> running;
-    EXPECT_TRUE(m_registry.CollectRunningProcesses(&running));
+    EXPECT_TRUE(m_list.Registry().CollectRunningProcesses(&running));
     ASSERT_EQ(running.size(), 2u);
     EXPECT_EQ(running[0].pid, app);
     EXPECT_EQ(running[0].Name, "App");
@@ -134,13 +134,13 @@ TEST_F(ProcessWatchTest, EventsAttachCountTerminateAndDetachListedPrograms) {
     EXPECT_TRUE(m_kids.IsAlive(other));
 
     // The end thread detaches them and arms the re-tick; nothing listed runs any more.
-    EXPECT_TRUE(WaitFor([&] { return m_registry.Attached("App").empty() && m_registry.Attached("AppBin").empty(); }, 5000));
+    EXPECT_TRUE(WaitFor([&] { return m_list.Attached("App").empty() && m_list.Attached("AppBin").empty(); }, 5000));
     EXPECT_GT(m_sink.m_nCount.load(), before);
-    EXPECT_FALSE(m_registry.CollectRunningProcesses(nullptr));
+    EXPECT_FALSE(m_list.Registry().CollectRunningProcesses(nullptr));
 
     // A listed program started again is attached again.
     const uint32_t again = m_kids.Spawn(m_app, {"30"});
-    EXPECT_TRUE(WaitFor([&] { return m_registry.Attached("App") == std::vector<uint32_t>{again}; }, 5000));
+    EXPECT_TRUE(WaitFor([&] { return m_list.Attached("App") == std::vector<uint32_t>{again}; }, 5000));
     EXPECT_TRUE(Diagnostics().empty());
 }
 
@@ -154,11 +154,11 @@ TEST_F(ProcessWatchTest, ProcessThatExecsAnotherProgramLeavesItsEntry) {
     ASSERT_EQ(pipe(fds), 0);
     const std::string script = "read x <&" + std::to_string(fds[0]) + "; exec " + m_other + " 30";
     const uint32_t pid = m_kids.Spawn(m_shell, {"-c", script});
-    ASSERT_TRUE(WaitFor([&] { return m_registry.Attached("App") == std::vector<uint32_t>{pid}; }, 5000));
+    ASSERT_TRUE(WaitFor([&] { return m_list.Attached("App") == std::vector<uint32_t>{pid}; }, 5000));
     ASSERT_EQ(write(fds[1], "\n", 1), 1);
     close(fds[0]);
     close(fds[1]);
-    EXPECT_TRUE(WaitFor([&] { return m_registry.Attached("App").empty(); }, 5000));
+    EXPECT_TRUE(WaitFor([&] { return m_list.Attached("App").empty(); }, 5000));
     m_scanner.TerminateListedPrograms();
     EXPECT_TRUE(m_kids.IsAlive(pid));
 }
@@ -171,15 +171,15 @@ TEST_F(ProcessWatchTest, ScanAttachesRunningProgramsAndDropsEndedOnes) {
     ASSERT_TRUE(WaitFor([&] { return m_platform.ReadExecutablePath(appBin, path) && path == m_appBin; }, 2000));
 
     EXPECT_TRUE(m_scanner.ScanProcesses());
-    EXPECT_TRUE(m_registry.Attached("App").empty());
-    EXPECT_THAT(m_registry.Attached("AppBin"), ElementsAre(appBin));
+    EXPECT_TRUE(m_list.Attached("App").empty());
+    EXPECT_THAT(m_list.Attached("AppBin"), ElementsAre(appBin));
     EXPECT_TRUE(m_scanner.ScanProcesses());  // a second scan attaches nothing twice
-    EXPECT_THAT(m_registry.Attached("AppBin"), ElementsAre(appBin));
+    EXPECT_THAT(m_list.Attached("AppBin"), ElementsAre(appBin));
 
     m_kids.Kill(appBin);
     ASSERT_TRUE(m_kids.WaitEnded(appBin, 5000));
     EXPECT_FALSE(m_scanner.ScanProcesses());
-    EXPECT_TRUE(m_registry.Attached("AppBin").empty());
+    EXPECT_TRUE(m_list.Attached("AppBin").empty());
     EXPECT_TRUE(m_kids.IsAlive(other));
 }
 
@@ -195,12 +195,12 @@ TEST_F(ProcessWatchTest, RefusedFeedFallsBackToPollingWithDiagnosticLines) {
 
     // Found by the next comparison of the process table, about a second later.
     const uint32_t app = m_kids.Spawn(m_app, {"30"});
-    ASSERT_TRUE(WaitFor([&] { return m_registry.Attached("App") == std::vector<uint32_t>{app}; }, 3000));
+    ASSERT_TRUE(WaitFor([&] { return m_list.Attached("App") == std::vector<uint32_t>{app}; }, 3000));
     const int before = m_sink.m_nCount.load();
     EXPECT_GE(before, 1);
     m_kids.Kill(app);
     ASSERT_TRUE(m_kids.WaitEnded(app, 5000));
-    EXPECT_TRUE(WaitFor([&] { return m_registry.Attached("App").empty() && m_sink.m_nCount.load() > before; }, 3000));
+    EXPECT_TRUE(WaitFor([&] { return m_list.Attached("App").empty() && m_sink.m_nCount.load() > before; }, 3000));
 }
 
 TEST_F(ProcessWatchTest, DestructionHandshake) {
