@@ -25,6 +25,10 @@ CCurlCtrl::CCurlCtrl() : m_proxy(EnvironmentProxySource()), m_fnWorkerStart(Lowe
 
 CCurlCtrl::~CCurlCtrl() = default;
 
+void* CCurlCtrl::NewEasyHandle() { return curl_easy_init(); }
+
+void* CCurlCtrl::NewMultiHandle() { return curl_multi_init(); }
+
 size_t CCurlCtrl::DataSink(const char*, size_t, size_t nCount, DownloadItem*) { return nCount; }
 
 void CCurlCtrl::RequestStop() {
@@ -47,7 +51,7 @@ int CCurlCtrl::AppendRequests(void* pMulti, std::list<DownloadItem>& list) {
             }
             item.bOpenedOnce = true;
         }
-        CURL* curl = curl_easy_init();
+        CURL* curl = static_cast<CURL*>(NewEasyHandle());
         if (!curl) {
             SetErrorCode(kErrNoHandle);
             continue;
@@ -122,7 +126,7 @@ int CCurlCtrl::DoDownload(std::list<DownloadItem>* pList) {
         return 2;
     }
     curl_global_init(CURL_GLOBAL_DEFAULT);
-    CURLM* multi = curl_multi_init();
+    CURLM* multi = static_cast<CURLM*>(NewMultiHandle());
     if (!multi) {
         SetErrorCode(kErrNoHandle);
         curl_global_cleanup();

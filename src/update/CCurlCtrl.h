@@ -55,6 +55,10 @@ public:
     void SetWorkerStartHook(std::function<void()> fn) { m_fnWorkerStart = std::move(fn); }
 
 protected:
+    // libcurl's handle constructors (curl_easy_init, curl_multi_init); null when out of memory.
+    virtual void* NewEasyHandle();
+    virtual void* NewMultiHandle();
+
     void SetErrorCode(int code) { m_nErrorCode.store(code); }
     void RunWorkerStartHook() const {
         if (m_fnWorkerStart) m_fnWorkerStart();

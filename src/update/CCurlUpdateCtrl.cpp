@@ -1,5 +1,6 @@
 #include "update/CCurlUpdateCtrl.h"
 
+#include "common/CAppConfig.h"
 #include "platform/IUpdatePlatform.h"
 #include "update/FileSignature.h"
 #include "update/UpdateJson.h"
@@ -35,12 +36,22 @@ int Saturate(long long v) { return v > INT_MAX ? INT_MAX : v < INT_MIN ? INT_MIN
 
 }  // namespace
 
+UpdateSettings UpdateSettingsFromConfig(const CAppConfig& config) {
+    UpdateSettings s;
+    s.serverBase = config.Get(CAppConfig::kUpdateServer);
+    while (!s.serverBase.empty() && s.serverBase.back() == '/') s.serverBase.pop_back();
+    s.signingKeyHex = config.Get(CAppConfig::kSigningKey);
+    return s;
+}
+
 CCurlUpdateCtrl::CCurlUpdateCtrl(IUpdatePlatform& platform, IUpdateNotify* pOwner, UpdateSettings settings)
     : m_platform(platform), m_pOwner(pOwner), m_settings(std::move(settings)) {
     Reset();
 }
 
 CCurlUpdateCtrl::~CCurlUpdateCtrl() {
+    // The owner waits for phase 10 before deleting; should a run still be going, end it soon.
+    if (m_nPhase.load() != kPhaseIdle) SetCancel(true);
     if (m_worker.joinable()) m_worker.join();
 }
 
@@ -125,7 +136,7 @@ CCurlUpdateCtrl::StepResult CCurlUpdateCtrl::QueryStep() {
     SendStatus(kMaskTitle | kMaskDetail);
 
     curl_global_init(CURL_GLOBAL_DEFAULT);
-    CURL* curl = curl_easy_init();
+    CURL* curl = static_cast<CURL*>(NewEasyHandle());
     if (!curl) {
         curl_global_cleanup();
         SetErrorCode(kErrNoHandle);

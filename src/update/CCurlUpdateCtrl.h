@@ -15,6 +15,7 @@
 
 namespace hk {
 
+class CAppConfig;
 class IUpdatePlatform;
 
 struct UpdateSettings {
@@ -23,10 +24,14 @@ struct UpdateSettings {
     long nHttpTimeoutSec = 10;  // the file list request's whole-transfer limit
 };
 
+// UpdateServer (without a trailing slash) and SigningKey of the program's settings. The version
+// check takes the same serverBase.
+UpdateSettings UpdateSettingsFromConfig(const CAppConfig& config);
+
 class CCurlUpdateCtrl : public CCurlCtrl {
 public:
     CCurlUpdateCtrl(IUpdatePlatform& platform, IUpdateNotify* pOwner, UpdateSettings settings);
-    ~CCurlUpdateCtrl() override;  // waits for a running worker
+    ~CCurlUpdateCtrl() override;  // waits for the worker; delete only in phase 10 (see Phase)
 
     // Resets, announces the version (status mask 0x60) and starts the worker. Call only when the
     // phase is 10; does nothing otherwise.

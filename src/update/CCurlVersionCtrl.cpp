@@ -28,7 +28,7 @@ void CCurlVersionCtrl::Check(IVersionNotify* pNotify, std::string version) {
     };
     const std::string query = BuildQuery({{"clientType", kUpdateClientType}, {"currentVersion", version}});
     curl_global_init(CURL_GLOBAL_DEFAULT);
-    CURL* curl = curl_easy_init();
+    CURL* curl = static_cast<CURL*>(NewEasyHandle());
     if (!curl) {
         curl_global_cleanup();
         post(2, kErrNoHandle);

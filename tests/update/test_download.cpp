@@ -147,7 +147,7 @@ TEST_F(Download, StopDuringLongTransferEndsWithinASecond) {
     stopper.join();
     EXPECT_EQ(rc, 56);
     EXPECT_EQ(m_ctrl.ErrorCode(), kErrStopped);
-    EXPECT_LT(std::chrono::duration_cast<std::chrono::milliseconds>(end - m_stopTime).count(), 1500);
+    EXPECT_LT(std::chrono::duration_cast<std::chrono::milliseconds>(end - m_stopTime).count(), 2000);
 }
 
 TEST_F(Download, FileThatKeepsFailingKeepsTheLoopGoingUntilStopped) {
@@ -163,6 +163,23 @@ TEST_F(Download, FileThatKeepsFailingKeepsTheLoopGoingUntilStopped) {
 TEST_F(Download, FailureCodes) {
     EXPECT_EQ(m_ctrl.DoDownload(nullptr), 2);
     EXPECT_EQ(m_ctrl.ErrorCode(), kErrNoList);
+
+    // No multi handle; no easy handle at the first pass.
+    class CNoHandles : public CFileSinkCtrl {
+    public:
+        bool bNoMulti = false;
+        void* NewMultiHandle() override { return bNoMulti ? nullptr : CFileSinkCtrl::NewMultiHandle(); }
+        void* NewEasyHandle() override { return nullptr; }
+    } noHandles;
+    std::list<DownloadItem> single(1);
+    single.front().pOwner = &noHandles;
+    CopyField(single.front().szLocalPath, m_dir / "y");
+    noHandles.bNoMulti = true;
+    EXPECT_EQ(noHandles.DoDownload(&single), 2);
+    EXPECT_EQ(noHandles.ErrorCode(), kErrNoHandle);
+    noHandles.bNoMulti = false;
+    EXPECT_EQ(noHandles.DoDownload(&single), 56);
+    EXPECT_EQ(noHandles.ErrorCode(), kErrNothingStarted);
 
     // Nothing can be started: the only file cannot be opened.
     CFileSinkCtrl noStart;

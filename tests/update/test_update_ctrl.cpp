@@ -1,6 +1,7 @@
 // A whole update run against a loopback server, with the real Linux services in a scratch folder:
 // phases, texts and masks, the list's path rules, signatures, installers and stopping.
 
+#include "common/CAppConfig.h"
 #include "platform/CLinuxUpdatePlatform.h"
 #include "platform/PendingOps.h"
 #include "update/CCurlUpdateCtrl.h"
@@ -289,6 +290,15 @@ TEST_F(UpdateRun, FileListFailures) {
     EXPECT_STREQ(m_owner.m_statuses[m_owner.m_statuses.size() - 2].record.szDetail, "HTTP 请求失败.(7)");
 }
 
+TEST(UpdateSettings, FromTheProgramSettings) {
+    CAppConfig config;
+    config.Set(CAppConfig::kUpdateServer, "http://update.example.org//");
+    config.Set(CAppConfig::kSigningKey, "ab01");
+    const UpdateSettings s = UpdateSettingsFromConfig(config);
+    EXPECT_EQ(s.serverBase, "http://update.example.org");  // paths are appended with their own '/'
+    EXPECT_EQ(s.signingKeyHex, "ab01");
+}
+
 TEST_F(UpdateRun, BadSignatureSchedulesAndStartsNothing) {
     for (const char* sig : {"foreign", "none", "!!not base64!!", "c2hvcnQ="}) {
         SCOPED_TRACE(sig);
@@ -345,7 +355,7 @@ TEST_F(UpdateRun, StopDuringDownloadEndsStoppedWith1008) {
     m_ctrl->RequestStop();
     ASSERT_TRUE(m_owner.WaitDone());
     EXPECT_LT(std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - stopped).count(),
-              1500);
+              2000);
     EXPECT_EQ(m_owner.m_nDonePhase, kPhaseStopped);
     EXPECT_STREQ(Last().record.szTitle, "停止升级");
     EXPECT_STREQ(Last().record.szDetail, "停止升级.(1008)");

@@ -103,6 +103,23 @@ TEST_F(VersionCheck, TransferFailuresAreClassTwo) {
     EXPECT_EQ(timedOut.nCode, CURLE_OPERATION_TIMEDOUT);
 }
 
+TEST_F(VersionCheck, NoHandleIsClassTwoWith1001) {
+    class CNoHandle : public CCurlVersionCtrl {
+    public:
+        using CCurlVersionCtrl::CCurlVersionCtrl;
+        void* NewEasyHandle() override { return nullptr; }
+    } ctrl(m_server.BaseUrl());
+    ctrl.SetWorkerStartHook(nullptr);
+    CRecordingOwner owner;
+    ctrl.SetNotify(&owner);
+    ctrl.StartVersionCheck("V1.01");
+    ASSERT_TRUE(owner.WaitVersionResults(1));
+    EXPECT_EQ(owner.m_versions[0].nClass, 2);
+    EXPECT_EQ(owner.m_versions[0].nCode, kErrNoHandle);
+    EXPECT_TRUE(m_server.Requests().empty());
+    while (ctrl.IsBusy()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+}
+
 TEST_F(VersionCheck, SecondStartWhileBusyPostsOneResult) {
     TestRoute slow;
     slow.delayMs = 300;
