@@ -1,0 +1,224 @@
+#include "PagesTestUtil.h"
+#include "pages/CChangePwdDlg.h"
+#include "pages/CPasswordDlg.h"
+#include "widgets/CButtonST.h"
+
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+using namespace hk;
+using hk::test::AnswerNextMessage;
+using hk::test::CModalDriver;
+using hk::test::SeenMessage;
+using hk::test::TempStore;
+
+namespace {
+
+const QString kLength = QStringLiteral("密码长错误，请重新输入4-12密码！");
+const QString kChars = QStringLiteral("存在无效密码字符，请重新输入密码！");
+const QString kWrong = QStringLiteral("密码错误，请重新输入密码！");
+
+QLineEdit* Field(QWidget& dlg, int nId) { return dlg.findChild<QLineEdit*>(QString::number(nId)); }
+QAbstractButton* Button(QWidget& dlg, int nId) { return dlg.findChild<QAbstractButton*>(QString::number(nId)); }
+
+// Types into the gate and presses OK; returns the message shown (empty when none).
+SeenMessage TryGate(CPasswordDlg& dlg, const QString& typed) {
+    CModalDriver driver;
+    SeenMessage seen;
+    AnswerNextMessage(driver, &seen);
+    dlg.Field()->setText(typed);
+    Button(dlg, 1)->setFocus();
+    Button(dlg, 1)->click();
+    return seen;
+}
+
+}  // namespace
+
+TEST(PasswordGate, RefusesBadEntriesWithTheirMessageAndStillAcceptsTheRightOne) {
+    TempStore store;
+    const bool bReal = store.IsReal();
+    if (bReal) ASSERT_TRUE(store->ChangePassword("Secret12"));
+
+    CPasswordDlg dlg(*store, QStringLiteral("907318"));
+    dlg.show();
+    EXPECT_EQ(dlg.Title(), QStringLiteral("权限验证"));
+    EXPECT_EQ(dlg.focusWidget(), dlg.Field());
+    EXPECT_EQ(dlg.Field()->echoMode(), QLineEdit::Password);
+    bool bLabel = false;
+    for (QLabel* pLabel : dlg.findChildren<QLabel*>())
+        bLabel |= pLabel->text() == QStringLiteral("请输入密码：(初始密码\"907318\")");
+    EXPECT_TRUE(bLabel);
+
+    struct Case {
+        const char* typed;
+        QString message;
+        bool bNeedsStore;
+    } cases[] = {
+        {"", kLength, false},
+        {"abc", kLength, false},
+        {"abcdefghijklm", kLength, false},
+        {"ab_12", kChars, false},
+        {"密码密码", kChars, false},
+        {"secret12", kWrong, true},  // letter case counts
+        {"907318", kWrong, true},    // the first-run password no longer holds
+    };
+    for (const Case& c : cases) {
+        if (c.bNeedsStore && !bReal) continue;
+        SCOPED_TRACE(c.typed);
+        const SeenMessage seen = TryGate(dlg, QString::fromUtf8(c.typed));
+        EXPECT_EQ(seen.text, c.message);
+        EXPECT_EQ(seen.caption, QStringLiteral("Hourkeep"));
+        EXPECT_EQ(seen.nType, 16);
+        EXPECT_TRUE(dlg.isVisible());
+        EXPECT_EQ(dlg.result(), QDialog::Rejected);
+        EXPECT_EQ(dlg.focusWidget(), dlg.Field());
+    }
+    if (!bReal) GTEST_SKIP() << "the settings store is still the in-memory stand-in: no password to accept";
+    EXPECT_EQ(TryGate(dlg, QStringLiteral("Secret12")).text, QString());
+    EXPECT_FALSE(dlg.isVisible());
+    EXPECT_EQ(dlg.result(), QDialog::Accepted);
+}
+
+TEST(PasswordGate, PromptIsFalseOnlyWhenCancelled) {
+    TempStore store;
+    const struct {
+        const char* name;
+        std::function<void(CPasswordDlg*)> act;
+        bool bExpected;
+    } cases[] = {
+        {"cancel button", [](CPasswordDlg* d) { Button(*d, 2)->click(); }, false},
+        {"close button", [](CPasswordDlg* d) { QTest::mouseClick(Button(*d, 3), Qt::LeftButton); }, false},
+        {"Esc", [](CPasswordDlg* d) { QTest::keyClick(d->Field(), Qt::Key_Escape); }, false},
+        {"Enter with the right password",
+         [](CPasswordDlg* d) {
+             d->Field()->setText(QStringLiteral("907318"));
+             QTest::keyClick(d->Field(), Qt::Key_Return);
+         },
+         true},
+    };
+    for (const auto& c : cases) {
+        if (c.bExpected && !store.IsReal()) continue;
+        SCOPED_TRACE(c.name);
+        CModalDriver driver;
+        driver.Then([&](QWidget* w) {
+            auto* pDlg = qobject_cast<CPasswordDlg*>(w);
+            ASSERT_TRUE(pDlg);
+            EXPECT_TRUE(pDlg->windowFlags() & Qt::WindowStaysOnTopHint);
+            c.act(pDlg);
+        });
+        EXPECT_EQ(RunPasswordPrompt(*store, QStringLiteral("907318")), c.bExpected);
+        EXPECT_EQ(driver.Unanswered(), 0);
+    }
+}
+
+TEST(ChangePassword, EachRefusalShowsItsMessageAndFocusesItsField) {
+    TempStore store;
+    CChangePwdDlg dlg(*store);
+    dlg.show();
+    EXPECT_EQ(dlg.Title(), QStringLiteral("修改密码"));
+    EXPECT_EQ(dlg.focusWidget(), Field(dlg, 1044));
+
+    struct Step {
+        const char* old;
+        const char* typedNew;
+        const char* repeat;
+        const char* message;
+        int nFocus;
+    } steps[] = {
+        {"abc", "1234", "1234", "原密码长度错误，请重新输入4-12位密码！", 1044},
+        {"abcdefghijklm", "1234", "1234", "原密码长度错误，请重新输入4-12位密码！", 1044},
+        {"90 318", "1234", "1234", "存在无效密码字符，请重新输入原密码！", 1044},
+        {"907318", "123", "123", "新密码长错误，请重新输入4-12位密码！", 1042},
+        {"907318", "", "", "新密码长错误，请重新输入4-12位密码！", 1042},
+        {"907318", "12-34", "12-34", "存在无效密码字符，请重新输入新密码！", 1042},
+        {"907318", "New12", "new12", "两次输入密码不一致，请重新输入新密码！", 1042},
+        // The repeated field is not checked by itself: only compared with the new one.
+        {"907319", "New12", "New12", "原密码错误，请重新输入密码！", 1044},
+    };
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.message);
+        Field(dlg, 1044)->setText(QString::fromUtf8(s.old));
+        Field(dlg, 1042)->setText(QString::fromUtf8(s.typedNew));
+        Field(dlg, 1043)->setText(QString::fromUtf8(s.repeat));
+        Field(dlg, 1043)->setFocus();
+        CModalDriver driver;
+        SeenMessage seen;
+        AnswerNextMessage(driver, &seen);
+        Button(dlg, 1)->click();
+        EXPECT_EQ(seen.text, QString::fromUtf8(s.message));
+        EXPECT_EQ(seen.nType, 16);
+        EXPECT_TRUE(dlg.isVisible());
+        EXPECT_EQ(dlg.focusWidget(), Field(dlg, s.nFocus));
+    }
+    if (!store.IsReal()) GTEST_SKIP() << "the settings store is still the in-memory stand-in";
+    // Nothing was stored by the refused attempts.
+    EXPECT_TRUE(store->CheckPassword("907318"));
+}
+
+TEST(ChangePassword, ChangeHoldsAtOnceAndAfterARestart) {
+    TempStore store;
+    if (!store.IsReal()) GTEST_SKIP() << "the settings store is still the in-memory stand-in";
+    {
+        CChangePwdDlg dlg(*store);
+        dlg.show();
+        Field(dlg, 1044)->setText(QStringLiteral("907318"));
+        Field(dlg, 1042)->setText(QStringLiteral("Kid0Proof"));
+        Field(dlg, 1043)->setText(QStringLiteral("Kid0Proof"));
+        CModalDriver driver;
+        Button(dlg, 1)->click();
+        EXPECT_EQ(driver.Answered(), 0);  // no message
+        EXPECT_EQ(dlg.result(), QDialog::Accepted);
+        EXPECT_FALSE(dlg.isVisible());
+    }
+    for (int nRun = 0; nRun < 2; ++nRun) {
+        SCOPED_TRACE(nRun == 0 ? "same run" : "after restart");
+        if (nRun == 1) store.Open();
+        CPasswordDlg gate(*store, QStringLiteral("907318"));
+        gate.show();
+        EXPECT_EQ(TryGate(gate, QStringLiteral("907318")).text, kWrong);
+        EXPECT_EQ(TryGate(gate, QStringLiteral("Kid0Proof")).text, QString());
+        EXPECT_EQ(gate.result(), QDialog::Accepted);
+    }
+}
+
+TEST(ChangePassword, FailedSaveIsReportedAndTheDialogCloses) {
+    TempStore store;
+    if (!store.IsReal()) GTEST_SKIP() << "the settings store is still the in-memory stand-in";
+    // The database file turns into a folder: every later write fails.
+    const QString db = QDir(store.dir.path()).filePath(QStringLiteral("hkdata"));
+    ASSERT_TRUE(QFile::remove(db));
+    ASSERT_TRUE(QDir().mkdir(db));
+
+    CChangePwdDlg dlg(*store);
+    dlg.show();
+    Field(dlg, 1044)->setText(QStringLiteral("907318"));
+    Field(dlg, 1042)->setText(QStringLiteral("abcd"));
+    Field(dlg, 1043)->setText(QStringLiteral("abcd"));
+    CModalDriver driver;
+    SeenMessage seen;
+    AnswerNextMessage(driver, &seen);
+    Button(dlg, 1)->click();
+    EXPECT_EQ(seen.text, QStringLiteral("系统错误，密码修改失败，请稍后再试！"));
+    EXPECT_EQ(seen.nType, 16);
+    EXPECT_EQ(dlg.result(), QDialog::Accepted);
+}
+
+TEST(ChangePassword, CancelChangesNothing) {
+    TempStore store;
+    CChangePwdDlg dlg(*store);
+    dlg.show();
+    Field(dlg, 1044)->setText(QStringLiteral("907318"));
+    Field(dlg, 1042)->setText(QStringLiteral("abcd"));
+    Field(dlg, 1043)->setText(QStringLiteral("abcd"));
+    CModalDriver driver;
+    Button(dlg, 2)->click();
+    EXPECT_EQ(driver.Answered(), 0);
+    EXPECT_EQ(dlg.result(), QDialog::Rejected);
+    if (!store.IsReal()) return;
+    EXPECT_TRUE(store->CheckPassword("907318"));
+    EXPECT_FALSE(store->CheckPassword("abcd"));
+}
