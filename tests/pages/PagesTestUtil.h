@@ -23,20 +23,13 @@ struct TempStore {
         pStore.reset();
         StoreOptions options;
         options.dir = dir.path().toStdString();
+        options.firstRunPassword = "907318";
+        options.hashOpsLimit = 1;  // the smallest hash cost keeps the tests fast
+        options.hashMemLimit = 8192;
         pStore = std::make_unique<CDataStore>(std::move(options));
     }
     CDataStore& operator*() { return *pStore; }
     CDataStore* operator->() { return pStore.get(); }
-
-    // The settings store keeps a real database once it has landed; until then only an in-memory
-    // stand-in exists, which knows no password.
-    bool IsReal() {
-        TempStore probe(0);
-        return probe->CheckPassword("907318");
-    }
-
-private:
-    explicit TempStore(int) { Open(); }
 };
 
 // One message box that a dialog showed.

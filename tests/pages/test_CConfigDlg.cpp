@@ -19,7 +19,6 @@ QCheckBox* Box(QWidget& dlg, int nId) { return dlg.findChild<QCheckBox*>(QString
 
 TEST(ConfigDialog, ShowsTheRecordAndSavesOnConfirm) {
     TempStore store;
-    const bool bReal = store.IsReal();
     store->GetSystemInfo().IsTimeSync = 0;
     store->GetSystemInfo().IsVersionSync = 1;
 
@@ -39,7 +38,6 @@ TEST(ConfigDialog, ShowsTheRecordAndSavesOnConfirm) {
     EXPECT_EQ(store->GetSystemInfo().IsTimeSync, 1);
     EXPECT_EQ(store->GetSystemInfo().IsVersionSync, 0);
 
-    if (!bReal) GTEST_SKIP() << "the settings store is still the in-memory stand-in: nothing to reopen";
     store.Open();
     EXPECT_EQ(store->GetSystemInfo().IsTimeSync, 1);
     EXPECT_EQ(store->GetSystemInfo().IsVersionSync, 0);
@@ -57,7 +55,6 @@ TEST(ConfigDialog, CancelChangesNothingInMemoryOrOnDisk) {
     for (const auto& way : ways) {
         SCOPED_TRACE(way.name);
         TempStore store;
-        const bool bReal = store.IsReal();
         CConfigDlg dlg(*store);
         dlg.show();
         Box(dlg, 1047)->setChecked(false);
@@ -67,7 +64,6 @@ TEST(ConfigDialog, CancelChangesNothingInMemoryOrOnDisk) {
         EXPECT_FALSE(dlg.isVisible());
         EXPECT_EQ(store->GetSystemInfo().IsTimeSync, 1);
         EXPECT_EQ(store->GetSystemInfo().IsVersionSync, 1);
-        if (!bReal) continue;
         store.Open();
         EXPECT_EQ(store->GetSystemInfo().IsTimeSync, 1);
         EXPECT_EQ(store->GetSystemInfo().IsVersionSync, 1);

@@ -8,6 +8,8 @@
 #include <QLineEdit>
 #include <QTest>
 
+#include <sqlite3.h>
+
 #include <gtest/gtest.h>
 
 using namespace hk;
@@ -40,8 +42,7 @@ SeenMessage TryGate(CPasswordDlg& dlg, const QString& typed) {
 
 TEST(PasswordGate, RefusesBadEntriesWithTheirMessageAndStillAcceptsTheRightOne) {
     TempStore store;
-    const bool bReal = store.IsReal();
-    if (bReal) ASSERT_TRUE(store->ChangePassword("Secret12"));
+    ASSERT_TRUE(store->ChangePassword("Secret12"));
 
     CPasswordDlg dlg(*store, QStringLiteral("907318"));
     dlg.show();
@@ -56,18 +57,16 @@ TEST(PasswordGate, RefusesBadEntriesWithTheirMessageAndStillAcceptsTheRightOne) 
     struct Case {
         const char* typed;
         QString message;
-        bool bNeedsStore;
     } cases[] = {
-        {"", kLength, false},
-        {"abc", kLength, false},
-        {"abcdefghijklm", kLength, false},
-        {"ab_12", kChars, false},
-        {"密码密码", kChars, false},
-        {"secret12", kWrong, true},  // letter case counts
-        {"907318", kWrong, true},    // the first-run password no longer holds
+        {"", kLength},
+        {"abc", kLength},
+        {"abcdefghijklm", kLength},
+        {"ab_12", kChars},
+        {"密码密码", kChars},
+        {"secret12", kWrong},  // letter case counts
+        {"907318", kWrong},    // the first-run password no longer holds
     };
     for (const Case& c : cases) {
-        if (c.bNeedsStore && !bReal) continue;
         SCOPED_TRACE(c.typed);
         const SeenMessage seen = TryGate(dlg, QString::fromUtf8(c.typed));
         EXPECT_EQ(seen.text, c.message);
@@ -77,7 +76,6 @@ TEST(PasswordGate, RefusesBadEntriesWithTheirMessageAndStillAcceptsTheRightOne) 
         EXPECT_EQ(dlg.result(), QDialog::Rejected);
         EXPECT_EQ(dlg.focusWidget(), dlg.Field());
     }
-    if (!bReal) GTEST_SKIP() << "the settings store is still the in-memory stand-in: no password to accept";
     EXPECT_EQ(TryGate(dlg, QStringLiteral("Secret12")).text, QString());
     EXPECT_FALSE(dlg.isVisible());
     EXPECT_EQ(dlg.result(), QDialog::Accepted);
@@ -101,7 +99,6 @@ TEST(PasswordGate, PromptIsFalseOnlyWhenCancelled) {
          true},
     };
     for (const auto& c : cases) {
-        if (c.bExpected && !store.IsReal()) continue;
         SCOPED_TRACE(c.name);
         CModalDriver driver;
         driver.Then([&](QWidget* w) {
@@ -154,14 +151,12 @@ TEST(ChangePassword, EachRefusalShowsItsMessageAndFocusesItsField) {
         EXPECT_TRUE(dlg.isVisible());
         EXPECT_EQ(dlg.focusWidget(), Field(dlg, s.nFocus));
     }
-    if (!store.IsReal()) GTEST_SKIP() << "the settings store is still the in-memory stand-in";
     // Nothing was stored by the refused attempts.
     EXPECT_TRUE(store->CheckPassword("907318"));
 }
 
 TEST(ChangePassword, ChangeHoldsAtOnceAndAfterARestart) {
     TempStore store;
-    if (!store.IsReal()) GTEST_SKIP() << "the settings store is still the in-memory stand-in";
     {
         CChangePwdDlg dlg(*store);
         dlg.show();
@@ -187,11 +182,11 @@ TEST(ChangePassword, ChangeHoldsAtOnceAndAfterARestart) {
 
 TEST(ChangePassword, FailedSaveIsReportedAndTheDialogCloses) {
     TempStore store;
-    if (!store.IsReal()) GTEST_SKIP() << "the settings store is still the in-memory stand-in";
-    // The database file turns into a folder: every later write fails.
+    // Another connection holds the database locked: the store's write cannot commit.
     const QString db = QDir(store.dir.path()).filePath(QStringLiteral("hkdata"));
-    ASSERT_TRUE(QFile::remove(db));
-    ASSERT_TRUE(QDir().mkdir(db));
+    sqlite3* pLock = nullptr;
+    ASSERT_EQ(sqlite3_open(db.toUtf8().constData(), &pLock), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(pLock, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
 
     CChangePwdDlg dlg(*store);
     dlg.show();
@@ -202,9 +197,15 @@ TEST(ChangePassword, FailedSaveIsReportedAndTheDialogCloses) {
     SeenMessage seen;
     AnswerNextMessage(driver, &seen);
     Button(dlg, 1)->click();
+    sqlite3_exec(pLock, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close(pLock);
     EXPECT_EQ(seen.text, QStringLiteral("系统错误，密码修改失败，请稍后再试！"));
     EXPECT_EQ(seen.nType, 16);
     EXPECT_EQ(dlg.result(), QDialog::Accepted);
+    // The new password holds for this run; the file keeps the old one.
+    EXPECT_TRUE(store->CheckPassword("abcd"));
+    store.Open();
+    EXPECT_TRUE(store->CheckPassword("907318"));
 }
 
 TEST(ChangePassword, CancelChangesNothing) {
@@ -218,7 +219,6 @@ TEST(ChangePassword, CancelChangesNothing) {
     Button(dlg, 2)->click();
     EXPECT_EQ(driver.Answered(), 0);
     EXPECT_EQ(dlg.result(), QDialog::Rejected);
-    if (!store.IsReal()) return;
     EXPECT_TRUE(store->CheckPassword("907318"));
     EXPECT_FALSE(store->CheckPassword("abcd"));
 }
