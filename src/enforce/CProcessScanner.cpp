@@ -35,7 +35,11 @@ bool CProcessScanner::ScanProcesses() {
 void CProcessScanner::TerminateListedPrograms() {
     std::vector<ProcessEntry> running;
     m_registry.CollectRunningProcesses(&running);
-    for (const ProcessEntry& p : running) m_table.Terminate(p.pid);  // failures are silent
+    TerminateProcesses(running);
+}
+
+void CProcessScanner::TerminateProcesses(const std::vector<ProcessEntry>& processes) {
+    for (const ProcessEntry& p : processes) m_table.Terminate(p.pid);  // failures are silent
 }
 
 }  // namespace hk

@@ -15,6 +15,9 @@ public:
     bool ScanProcesses();
     // Kills every running listed program (only processes pinned when they were attached).
     void TerminateListedPrograms();
+    // Kills the given processes, copies handed out by CollectRunningProcesses; an id that is not
+    // pinned (it ended, and may since name another program) is never signalled.
+    void TerminateProcesses(const std::vector<ProcessEntry>& processes);
 
 private:
     IProcessRegistry& m_registry;

@@ -132,6 +132,9 @@ TEST_F(ProcessWatchTest, EventsAttachCountTerminateAndDetachListedPrograms) {
     EXPECT_TRUE(m_kids.WaitEnded(app, 5000, SIGKILL));
     EXPECT_TRUE(m_kids.WaitEnded(appBin, 5000, SIGKILL));
     EXPECT_TRUE(m_kids.IsAlive(other));
+    // A stale copy naming an id that now belongs to another program signals nothing.
+    m_scanner.TerminateProcesses({ProcessEntry{other, "App"}});
+    EXPECT_TRUE(m_kids.IsAlive(other));
 
     // The end thread detaches them and arms the re-tick; nothing listed runs any more.
     EXPECT_TRUE(WaitFor([&] { return m_list.Attached("App").empty() && m_list.Attached("AppBin").empty(); }, 5000));

@@ -62,7 +62,9 @@ public:
     static bool Drain(int fd, F&& onEvent, bool& bLost) {
         alignas(nlmsghdr) char buf[16384];
         for (;;) {
-            const ssize_t n = recv(fd, buf, sizeof buf, MSG_DONTWAIT);
+            sockaddr_nl from{};
+            socklen_t fromLen = sizeof from;
+            const ssize_t n = recvfrom(fd, buf, sizeof buf, MSG_DONTWAIT, reinterpret_cast<sockaddr*>(&from), &fromLen);
             if (n < 0) {
                 if (errno == EAGAIN || errno == EWOULDBLOCK) return true;
                 if (errno == EINTR) continue;
@@ -73,6 +75,7 @@ public:
                 return false;
             }
             if (n == 0) return true;
+            if (fromLen != sizeof from || from.nl_pid != 0) continue;  // only the kernel reports processes
             int len = static_cast<int>(n);
             for (auto* nl = reinterpret_cast<nlmsghdr*>(buf); NLMSG_OK(nl, len); nl = NLMSG_NEXT(nl, len)) {
                 if (nl->nlmsg_type == NLMSG_ERROR || nl->nlmsg_type == NLMSG_NOOP) continue;
