@@ -1,7 +1,5 @@
 #include "app/StartupSupport.h"
 
-#include "platform/TerminationSignals.h"
-
 #include <QApplication>
 #include <QMessageBox>
 #include <QSocketNotifier>
@@ -30,10 +28,9 @@ void ShowFatalAndExit(int argc, char** argv, const char* text, const char* capti
     std::_Exit(1);
 }
 
-void QuitOnTerminationSignals() {
-    const int fd = InstallTerminationSignalPipe();
-    if (fd < 0) return;
-    auto* notifier = new QSocketNotifier(fd, QSocketNotifier::Read, qApp);
+void QuitOnTerminationSignals(int signalFd) {
+    if (signalFd < 0) return;
+    auto* notifier = new QSocketNotifier(signalFd, QSocketNotifier::Read, qApp);
     QObject::connect(notifier, &QSocketNotifier::activated, qApp, [] { QCoreApplication::quit(); });
 }
 

@@ -5,6 +5,7 @@
 #include "platform/CSingleInstanceLock.h"
 #include "platform/PendingOps.h"
 #include "platform/SystemPaths.h"
+#include "platform/TerminationSignals.h"
 #include "platform/linux/CLinuxProcessPlatform.h"
 #include "store/CDataStore.h"
 
@@ -23,6 +24,9 @@ int main(int argc, char** argv) {
     // Run by the boot unit before the program: carry out the replacements an update scheduled.
     if (argc >= 2 && std::strcmp(argv[1], "--apply-pending") == 0)
         return hk::ApplyPendingOps(hk::PendingListPath(exeDir)) ? 0 : 1;
+    // Catch SIGTERM and SIGINT from the very start; the event loop acts on them once it runs.
+    const int terminationFd = hk::InstallTerminationSignalPipe();
+
     std::string configError;
     const hk::CAppConfig config = hk::CAppConfig::LoadFromDir(exeDir, &configError);
     if (!configError.empty()) std::fprintf(stderr, "hourkeep: %s\n", configError.c_str());
@@ -50,6 +54,6 @@ int main(int argc, char** argv) {
 
     QApplication app(argc, argv);
     QApplication::setApplicationName("Hourkeep");
-    hk::QuitOnTerminationSignals();
+    hk::QuitOnTerminationSignals(terminationFd);
     return app.exec();
 }

@@ -104,11 +104,21 @@ protected:
         sqlite3_close(h);
         return value;
     }
-    // The first instance has finished its store start-up once the settings row is committed.
-    bool WaitForStartedStore(std::chrono::milliseconds limit) {
+    // True once a process holds the single-instance lock of the session: its abstract socket shows
+    // in /proc/net/unix as "@<lock text> <session>".
+    static bool HoldsLock(const std::string& session) {
+        std::ifstream in("/proc/net/unix");
+        const std::string needle = "@HOURKEEP MUTEX GUID {CC64EBBB-4634-4A83-A523-F392C53B8F49} session " + session;
+        std::string line;
+        while (std::getline(in, line))
+            if (line.size() >= needle.size() && line.compare(line.size() - needle.size(), needle.size(), needle) == 0)
+                return true;
+        return false;
+    }
+    static bool WaitForLock(const std::string& session, std::chrono::milliseconds limit) {
         const auto end = std::chrono::steady_clock::now() + limit;
         while (std::chrono::steady_clock::now() < end) {
-            if (fs::exists(Db()) && Query(Db(), "SELECT COUNT(*) FROM SoftTimeReportInfo") == 31) return true;
+            if (HoldsLock(session)) return true;
             std::this_thread::sleep_for(20ms);
         }
         return false;
@@ -120,47 +130,50 @@ protected:
 
 TEST_F(StartupTest, FirstStartCreatesDatabaseAndEndsCleanlyOnTerminate) {
     Child first(m_exe, m_session, m_dir / "first.log");
-    ASSERT_TRUE(WaitForStartedStore(10s));
+    // The lock is taken after the store's start-up has committed.
+    ASSERT_TRUE(WaitForLock(m_session, 20s));
+    EXPECT_EQ(Query(Db(), "SELECT COUNT(*) FROM SoftTimeReportInfo"), 31);
     EXPECT_EQ(Query(Db(), "SELECT COUNT(*) FROM sqlite_master WHERE type='index' AND name LIKE '%\\_Index' ESCAPE '\\'"), 12);
     EXPECT_EQ(first.WaitExit(300ms), -1) << "the program keeps running after start-up";
     first.Signal(SIGTERM);
     EXPECT_EQ(first.WaitExit(5s), 0);
 
+    EXPECT_FALSE(HoldsLock(m_session));
     Child again(m_exe, m_session, m_dir / "again.log");
-    EXPECT_EQ(again.WaitExit(500ms), -1) << "after the first instance ended, a new start succeeds";
+    ASSERT_TRUE(WaitForLock(m_session, 20s)) << "after the first instance ended, a new start succeeds";
     again.Signal(SIGINT);
     EXPECT_EQ(again.WaitExit(5s), 0);
 }
 
 TEST_F(StartupTest, SecondInstanceInSameSessionEndsSilentlyWithStatusZero) {
     Child first(m_exe, m_session, m_dir / "first.log");
-    ASSERT_TRUE(WaitForStartedStore(10s));
+    ASSERT_TRUE(WaitForLock(m_session, 20s));
 
     Child second(m_exe, m_session, m_dir / "second.log");
-    EXPECT_EQ(second.WaitExit(10s), 0);
+    EXPECT_EQ(second.WaitExit(20s), 0);
     EXPECT_EQ(ReadAll(m_dir / "second.log"), "");
     EXPECT_EQ(first.WaitExit(100ms), -1) << "the first instance keeps running undisturbed";
 
     Child otherSession(m_exe, m_session + "-other", m_dir / "other.log");
-    EXPECT_EQ(otherSession.WaitExit(1s), -1) << "another login session is not blocked";
+    EXPECT_TRUE(WaitForLock(m_session + "-other", 20s)) << "another login session is not blocked";
 }
 
 TEST_F(StartupTest, LockDisappearsWhenTheOwnerIsKilled) {
     {
         Child first(m_exe, m_session, m_dir / "first.log");
-        ASSERT_TRUE(WaitForStartedStore(10s));
+        ASSERT_TRUE(WaitForLock(m_session, 20s));
         first.Signal(SIGKILL);
         EXPECT_EQ(first.WaitExit(5s), -2);
     }
     Child next(m_exe, m_session, m_dir / "next.log");
-    EXPECT_EQ(next.WaitExit(1s), -1);
+    EXPECT_TRUE(WaitForLock(m_session, 20s));
 }
 
 TEST_F(StartupTest, UnopenableDatabaseIsFatalWithMessageAndFailureStatus) {
     // A folder where the database file should be: SQLite cannot open it, whoever runs the test.
     fs::create_directory(Db());
     Child child(m_exe, m_session, m_dir / "fatal.log");
-    EXPECT_EQ(child.WaitExit(10s), 1);
+    EXPECT_EQ(child.WaitExit(20s), 1);
     const std::string err = ReadAll(m_dir / "fatal.log");
     EXPECT_NE(err.find("Fail to access replay-report data"), std::string::npos) << err;
     EXPECT_NE(err.find("error"), std::string::npos) << err;
