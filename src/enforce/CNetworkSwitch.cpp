@@ -13,6 +13,12 @@ bool SameText(const std::string& a, const char* b) { return strcasecmp(a.c_str()
 bool CNetworkSwitch::Qualifies(const std::string& id, bool bOn) {
     NetDeviceStatus st;
     if (!m_devices.ReadStatus(id, st)) return false;
+    // The state test comes first, so a run with nothing to change costs one status read per
+    // device; the property tests below then only pick out the devices the switch may touch.
+    const bool bDisabled = (st.status & DN_HAS_PROBLEM) && st.problem == CM_PROB_DISABLED;
+    if (bOn ? !bDisabled
+            : (bDisabled || !(st.status & DN_DISABLEABLE) || st.problem == CM_PROB_HARDWARE_DISABLED))
+        return false;
     std::string cls;
     if (!m_devices.ReadClass(id, cls)) cls.clear();
     const bool bNet = SameText(cls, "Net");
@@ -25,9 +31,7 @@ bool CNetworkSwitch::Qualifies(const std::string& id, bool bOn) {
         uint32_t bus = 0;
         if (!m_devices.ReadBusNumber(id, bus) || bus == 0xFFFFFFFFu) return false;
     }
-    const bool bDisabled = (st.status & DN_HAS_PROBLEM) && st.problem == CM_PROB_DISABLED;
-    if (bOn) return bDisabled;
-    return !bDisabled && (st.status & DN_DISABLEABLE) && st.problem != CM_PROB_HARDWARE_DISABLED;
+    return true;
 }
 
 bool CNetworkSwitch::SwitchNetwork(int bOn) {

@@ -166,8 +166,8 @@ TEST(NetworkSwitch, DecisionRulesBeyondSysfs) {
     devs.m_nReads = 0;
     EXPECT_TRUE(sw.SwitchNetwork(1));
     EXPECT_THAT(devs.m_changes, ElementsAre("modem+"));
-    // A status read and at most three property reads per device.
-    EXPECT_LE(devs.m_nReads, 4 * static_cast<int>(devs.m_devs.size()));
+    // Only the disabled modem needs more than its status read.
+    EXPECT_EQ(devs.m_nReads, static_cast<int>(devs.m_devs.size()) + 1);
 }
 
 TEST(NetworkSwitch, ShuttingDownStopsEverySwitching) {
@@ -184,7 +184,7 @@ TEST(NetworkSwitch, ShuttingDownStopsEverySwitching) {
     EXPECT_FALSE(sw.SwitchNetwork(0));
     EXPECT_FALSE(sw.SwitchNetwork(1));
     EXPECT_THAT(devs.m_changes, IsEmpty());
-    EXPECT_EQ(devs.m_nReads, 4);  // only the first run's reads of "a"
+    EXPECT_EQ(devs.m_nReads, 4);  // only the first run's reads of "a": status and three properties
 }
 
 // ---- real links in a private network namespace ----------------------------------------------

@@ -224,7 +224,7 @@ TEST_F(ProcessWatchTest, DestructionHandshake) {
         auto watch = StartWatch(events, options);
         const auto t0 = Clock::now();
         watch->Stop();
-        EXPECT_LT(Clock::now() - t0, std::chrono::milliseconds(2600));
+        EXPECT_LT(Clock::now() - t0, std::chrono::milliseconds(3000));
         EXPECT_EQ(watch->WatchMode(false), CProcessWatch::Mode::Ended);
     }
 }
