@@ -10,23 +10,12 @@ namespace {
 
 using Statements = std::vector<std::string>;
 
-class StoreOps : public ::testing::Test {
+class StoreOps : public StoreFixture {
 protected:
     void SetUp() override {
         { CDataStore first(Options(m_dir)); }  // a started file
-        m_store = std::make_unique<CDataStore>(Options(m_dir, &m_trace));
-        m_trace.Clear();
+        Restart();
     }
-    void Restart() {
-        m_store.reset();
-        m_store = std::make_unique<CDataStore>(Options(m_dir, &m_trace));
-        m_trace.Clear();
-    }
-    RawDb Db() { return RawDb(m_dir.Db()); }
-
-    TempDir m_dir;
-    SqlTrace m_trace;
-    std::unique_ptr<CDataStore> m_store;
 };
 
 std::string HourValues(const DayUsageReport& r) {

@@ -44,23 +44,7 @@ std::vector<std::string> Names(CDataStore& store) {
     return names;
 }
 
-class SoftwareList_ : public ::testing::Test {
-protected:
-    void SetUp() override {
-        m_store = std::make_unique<CDataStore>(Options(m_dir, &m_trace));
-        m_trace.Clear();
-    }
-    void Restart() {
-        m_store.reset();
-        m_store = std::make_unique<CDataStore>(Options(m_dir, &m_trace));
-        m_trace.Clear();
-    }
-    RawDb Db() { return RawDb(m_dir.Db()); }
-
-    TempDir m_dir;
-    SqlTrace m_trace;
-    std::unique_ptr<CDataStore> m_store;
-};
+class SoftwareList_ : public StoreFixture {};
 
 TEST_F(SoftwareList_, AddAppendsInOrderAndInsertsOneRowEach) {
     m_store->AddSoftware({Entry("Alpha", "/opt/alpha/")});

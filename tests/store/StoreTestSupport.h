@@ -132,6 +132,23 @@ private:
     sqlite3* m_db = nullptr;
 };
 
+// A store on a fresh temporary folder, with every statement it runs traced. Restart() ends the
+// store and starts a new one on the same file, as a program restart would.
+class StoreFixture : public ::testing::Test {
+protected:
+    void SetUp() override { Restart(); }
+    void Restart() {
+        m_store.reset();
+        m_store = std::make_unique<CDataStore>(Options(m_dir, &m_trace));
+        m_trace.Clear();
+    }
+    RawDb Db() { return RawDb(m_dir.Db()); }
+
+    TempDir m_dir;
+    SqlTrace m_trace;
+    std::unique_ptr<CDataStore> m_store;
+};
+
 inline const char* Prefix(int kind) { return kind == 1 ? "Net" : kind == 2 ? "Power" : "Soft"; }
 
 }  // namespace hk::test
