@@ -53,7 +53,7 @@ void CLimitController::OnLimitTick(int bFirst) {
     }
 
     const uint32_t tick = m_ticks.GetTickCount();
-    const int nDelta = static_cast<int32_t>(tick - m_dwLastTick) / 1000;
+    const int nDelta = ElapsedSeconds(tick, m_dwLastTick);
     m_dwLastTick = tick;
     const bool bGap = nDelta >= kGapSecs;
 
@@ -122,7 +122,7 @@ void CLimitController::PostLimitStatus() {
         // Live use since the last tick, but only while use is being counted: adding the time since
         // an idle tick would show hours the limit never counted.
         if (m_bAccounting && (m_kind != kLimitNet || m_bNetOn == 1))
-            used += static_cast<int32_t>(m_ticks.GetTickCount() - m_dwLastTick) / 1000;
+            used += ElapsedSeconds(m_ticks.GetTickCount(), m_dwLastTick);
         if (used > 86400) used -= 86400;
         m_status.nUsedToday = used;
     } else {

@@ -42,8 +42,7 @@ bool CLocalTimer::GetNow(CalendarTime& out) {
 
 void CLocalTimer::OnTick() {
     const uint32_t now = m_ticks.GetTickCount();
-    // 32-bit subtraction: the counter's wrap after 49.7 days does not disturb the difference.
-    const int delta = static_cast<int32_t>(now - m_dwLastTick) / 1000;
+    const int delta = ElapsedSeconds(now, m_dwLastTick);
     m_dwLastTick = now;
     Advance(delta);
 

@@ -78,6 +78,7 @@ TEST_F(ControllerTest, CountsUseIntoHoursWithSplitsGapsAndDroppedRemainders) {
         {"clock ahead of the delta: no negative old-hour part", 0, T(10, 59, 30), {{T(11, 1, 30), 60000}},
          {{11, 60}}, 11},
         {"tick counter wrap", 0xFFFF8000u, T(12, 0, 0), {{T(12, 1, 0), 60000}}, {{12, 60}}, 12},
+        {"a 30-day suspend is a gap, not negative use", 0, T(12, 0, 0), {{T(12, 1, 0), 2592000000u}}, {}, 12},
     };
     for (const Case& c : cases) {
         ticks.value = c.tick0;

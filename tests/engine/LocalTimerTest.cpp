@@ -150,6 +150,14 @@ TEST_F(LocalTimerTest, TickCounterWrapDoesNotDisturbTheDelta) {
     TickAfter(10000);
     EXPECT_LT(ticks.value, 0x10000u);
     EXPECT_EQ(clock.NowSeconds(), trusted + 10);
+
+    // The counter runs on through a suspend: a 30-day sleep is beyond the signed 32-bit range of
+    // milliseconds but not the unsigned one, and is one long pause, not a step back in time.
+    sync.result = 0;  // keep the counted value in view
+    const int callsBefore = sync.calls;
+    TickAfter(30LL * 86400 * 1000);
+    EXPECT_EQ(clock.NowSeconds(), trusted + 10 + 30 * 86400);
+    EXPECT_EQ(sync.calls, callsBefore + 1);
 }
 
 TEST_F(LocalTimerTest, InvalidTimeIsRepairedAtTheNextReadAndLeavesTheCallersRecordAlone) {
