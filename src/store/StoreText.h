@@ -17,12 +17,16 @@ constexpr size_t kIconPathWidth = 200;
 constexpr size_t kPasswordWidth = 256;
 
 // Cuts a text to at most width - 1 bytes. A cut never splits a UTF-8 sequence, so a cut name
-// still displays as whole characters.
+// still displays as whole characters. Bytes that are not UTF-8 (GBK from an older file) are cut
+// at the width: walking back over them could eat the whole text.
 inline std::string CutText(const std::string& text, size_t width) {
     const size_t maxBytes = width > 0 ? width - 1 : 0;
     if (text.size() <= maxBytes) return text;
+    auto isContinuation = [&](size_t i) { return (static_cast<unsigned char>(text[i]) & 0xC0) == 0x80; };
     size_t n = maxBytes;
-    while (n > 0 && (static_cast<unsigned char>(text[n]) & 0xC0) == 0x80) --n;
+    // A UTF-8 character has at most three continuation bytes after its lead byte.
+    for (int k = 0; k < 3 && n > 0 && isContinuation(n); ++k) --n;
+    if (n < maxBytes && (static_cast<unsigned char>(text[n]) & 0xC0) != 0xC0) n = maxBytes;
     return text.substr(0, n);
 }
 

@@ -331,6 +331,13 @@ TEST(StoreStartup, LongTextsAreCutToTheirFieldWidths) {
         db.Exec("UPDATE ServiceInfo SET Name='" + std::string(40, 'n') + "' WHERE ID=1");
         db.Exec("INSERT INTO SoftwareInfo VALUES('" + std::string(80, 'a') + "','" + std::string(250, 'p') + "','" +
                 std::string(150, 'u') + "','" + std::string(220, 'i') + "',0)");
+        // A cut keeps UTF-8 characters whole; GBK bytes from an older file are cut at the width,
+        // not walked back as if they were UTF-8 (which could eat the whole name).
+        std::string utf8 = "a", gbk;
+        for (int i = 0; i < 30; ++i) utf8 += "\xe6\xb8\xb8";
+        for (int i = 0; i < 35; ++i) gbk += "\xb0\xa1";
+        db.Exec("INSERT INTO SoftwareInfo VALUES('" + utf8 + "','/opt/u/','','',0)");
+        db.Exec("INSERT INTO SoftwareInfo VALUES('" + gbk + "','/opt/g/','','',0)");
     }
     CDataStore store(Options(dir));
     ServiceRecord svc;
@@ -338,12 +345,14 @@ TEST(StoreStartup, LongTextsAreCutToTheirFieldWidths) {
     store.GetService(svc);
     EXPECT_EQ(svc.Name, std::string(31, 'n'));
     std::lock_guard<std::mutex> lock(store.SoftwareListMutex());
-    ASSERT_EQ(store.GetSoftwareList().size(), 1u);
+    ASSERT_EQ(store.GetSoftwareList().size(), 3u);
     const SoftwareEntry& e = store.GetSoftwareList().front();
     EXPECT_EQ(e.Name, std::string(63, 'a'));
     EXPECT_EQ(e.InstallPath, std::string(199, 'p'));
     EXPECT_EQ(e.Publisher, std::string(127, 'u'));
     EXPECT_EQ(e.IconPath, std::string(199, 'i'));
+    EXPECT_EQ(std::next(store.GetSoftwareList().begin())->Name.size(), 61u);  // 'a' and 20 whole characters
+    EXPECT_EQ(store.GetSoftwareList().back().Name.size(), 63u);
 }
 
 }  // namespace
