@@ -65,10 +65,16 @@ void CProcessWatch::WatchProcesses(bool bDeletion) {
                     if (!e.path.empty()) bArm |= AttachProcess(m_registry, m_table, e.pid, e.path);
                     break;
                 case ProcessEvent::End: {
+                    // The kernel reports the end of a program's main thread under the process id
+                    // while its other threads run on (and its executable can no longer be read,
+                    // so no scan would attach it again): a pinned process that has not ended
+                    // stays attached until its pin shows the end.
                     std::string path;
-                    m_table.PinnedPath(e.pid, path);
+                    if (m_table.PinnedPath(e.pid, path) && !m_table.Unpin(e.pid)) {
+                        bArm = true;
+                        break;
+                    }
                     bArm |= m_registry.UnregisterProcess(path, e.pid);
-                    m_table.Unpin(e.pid);
                     break;
                 }
                 case ProcessEvent::Lost:

@@ -23,8 +23,9 @@ public:
     virtual bool Pin(uint32_t pid, const std::string& path) = 0;
     // The path a pinned process was pinned with; false when the id is not pinned.
     virtual bool PinnedPath(uint32_t pid, std::string& path) = 0;
-    // Drops the pin of a process that has ended; a live pinned process keeps its pin.
-    virtual void Unpin(uint32_t pid) = 0;
+    // Drops the pin of a process that has ended; a live pinned process keeps its pin. False only
+    // when the id stays pinned to a process that still runs.
+    virtual bool Unpin(uint32_t pid) = 0;
     // Drops the pins of processes that have ended and hands out their ids and paths.
     virtual void TakeEndedPins(std::vector<std::pair<uint32_t, std::string>>& ended) = 0;
     // Drops the pin whatever the process's state (it left the software list).

@@ -79,7 +79,7 @@ TEST(LinuxProcessPlatform, PinsKeepIdentityAndOnlyPinnedProcessesAreKilled) {
     EXPECT_EQ(path, prog);
 
     // Unpin keeps a live pin; a process that ended (still an unreaped zombie) is not running.
-    platform.Unpin(a);
+    EXPECT_FALSE(platform.Unpin(a));
     EXPECT_TRUE(platform.IsRunning(a));
     EXPECT_TRUE(platform.Terminate(a));
     EXPECT_TRUE(kids.WaitEnded(a, 5000, SIGKILL));

@@ -166,6 +166,64 @@ TEST_F(ProcessWatchTest, ProcessThatExecsAnotherProgramLeavesItsEntry) {
     EXPECT_TRUE(m_kids.IsAlive(pid));
 }
 
+// The real events, telling when the end thread has handled the end reported for one process id:
+// it asks for the next batch only once it has handled the previous one.
+class CEndTracker : public IProcessEvents {
+public:
+    std::atomic<uint32_t> m_pid{0};
+    std::atomic<bool> m_bHandled{false};
+
+    std::unique_ptr<IProcessEventSource> OpenFeed(bool bDeletion, ProcessEventsError& err) override {
+        auto real = m_real.OpenFeed(bDeletion, err);
+        if (!real || !bDeletion) return real;
+        return std::make_unique<Source>(std::move(real), *this);
+    }
+    std::unique_ptr<IProcessEventSource> OpenPolling(bool, int, ProcessEventsError& err) override {
+        err = {ProcessEventsError::Open, ENOSYS};
+        return nullptr;
+    }
+
+private:
+    struct Source : IProcessEventSource {
+        Source(std::unique_ptr<IProcessEventSource> real, CEndTracker& owner) : m_real(std::move(real)), m_owner(owner) {}
+        bool Wait(int timeoutMs, std::vector<ProcessEvent>& events) override {
+            if (m_bDelivered) m_owner.m_bHandled = true;
+            const bool ok = m_real->Wait(timeoutMs, events);
+            for (const ProcessEvent& e : events)
+                if (e.kind == ProcessEvent::End && e.pid == m_owner.m_pid.load()) m_bDelivered = true;
+            return ok;
+        }
+        std::unique_ptr<IProcessEventSource> m_real;
+        CEndTracker& m_owner;
+        bool m_bDelivered = false;
+    };
+    CLinuxProcessEvents m_real;
+};
+
+TEST_F(ProcessWatchTest, ProgramWhoseMainThreadEndsStaysAttached) {
+    CEndTracker events;
+    auto watch = StartWatch(events);
+    if (watch->WatchMode(true) != CProcessWatch::Mode::Events) GTEST_SKIP() << "the kernel's process connector is refused here";
+
+    // The kernel reports the end of the main thread as the end of the process id, while the
+    // process runs on (and its executable can no longer be read, so no scan would find it again).
+    const std::string helper = m_tmp.CopyProgram(HK_LEADER_EXIT_HELPER, "app/leader-exit");
+    int fds[2];
+    ASSERT_EQ(pipe(fds), 0);
+    const uint32_t pid = m_kids.Spawn(helper, {std::to_string(fds[0])});
+    ASSERT_TRUE(WaitFor([&] { return m_list.Attached("App") == std::vector<uint32_t>{pid}; }, 5000));
+    events.m_pid = pid;
+    ASSERT_EQ(write(fds[1], "x", 1), 1);
+    close(fds[0]);
+    close(fds[1]);
+    ASSERT_TRUE(WaitFor([&] { return events.m_bHandled.load(); }, 5000));
+
+    EXPECT_THAT(m_list.Attached("App"), ElementsAre(pid));
+    EXPECT_TRUE(m_scanner.ScanProcesses());
+    m_scanner.TerminateListedPrograms();
+    EXPECT_TRUE(m_kids.WaitEnded(pid, 5000, SIGKILL));
+}
+
 TEST_F(ProcessWatchTest, ScanAttachesRunningProgramsAndDropsEndedOnes) {
     const uint32_t appBin = m_kids.Spawn(m_appBin, {"30"});
     const uint32_t other = m_kids.Spawn(m_other, {"30"});

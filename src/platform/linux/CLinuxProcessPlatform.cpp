@@ -173,13 +173,14 @@ bool CLinuxProcessPlatform::PinnedPath(uint32_t pid, std::string& path) {
     return true;
 }
 
-void CLinuxProcessPlatform::Unpin(uint32_t pid) {
+bool CLinuxProcessPlatform::Unpin(uint32_t pid) {
     std::lock_guard lock(m_pinMutex);
     auto it = m_pins.find(pid);
-    if (it != m_pins.end() && HasEnded(it->second.fd)) {
-        close(it->second.fd);
-        m_pins.erase(it);
-    }
+    if (it == m_pins.end()) return true;
+    if (!HasEnded(it->second.fd)) return false;
+    close(it->second.fd);
+    m_pins.erase(it);
+    return true;
 }
 
 void CLinuxProcessPlatform::TakeEndedPins(std::vector<std::pair<uint32_t, std::string>>& ended) {

@@ -31,7 +31,7 @@ public:
     bool ReadExecutablePath(uint32_t pid, std::string& path) override;
     bool Pin(uint32_t pid, const std::string& path) override;
     bool PinnedPath(uint32_t pid, std::string& path) override;
-    void Unpin(uint32_t pid) override;
+    bool Unpin(uint32_t pid) override;
     void TakeEndedPins(std::vector<std::pair<uint32_t, std::string>>& ended) override;
     void Release(uint32_t pid) override;
     bool Terminate(uint32_t pid) override;
