@@ -79,6 +79,9 @@ void CCurlUpdateCtrl::StartUpdate(const std::string& version) {
     SetDetail("开始下载...");
     CopyField(m_status.szVersion, version);
     SendStatus(kMaskDetail | kMaskVersion);
+    // The run counts as active from here, not from whenever the worker is first scheduled: a stop
+    // or a second start in between must not see an idle updater.
+    m_nPhase = kPhaseQuery;
     m_worker = std::thread([this] { Run(); });
 }
 
@@ -91,7 +94,6 @@ std::string CCurlUpdateCtrl::CodeText(const char* what) const { return Format("%
 
 void CCurlUpdateCtrl::Run() {
     RunWorkerStartHook();
-    m_nPhase = kPhaseIdle;
     int nFinal = kPhaseFinished;
     StepResult r;
     m_nPhase = kPhaseQuery;

@@ -13,6 +13,7 @@
 #include <json/json.h>
 
 #include <sys/stat.h>
+#include <future>
 #include <thread>
 
 namespace hk {
@@ -359,6 +360,25 @@ TEST_F(UpdateRun, StopDuringDownloadEndsStoppedWith1008) {
     EXPECT_EQ(m_owner.m_nDonePhase, kPhaseStopped);
     EXPECT_STREQ(Last().record.szTitle, "停止升级");
     EXPECT_STREQ(Last().record.szDetail, "停止升级.(1008)");
+    EXPECT_TRUE(Pending().empty());
+}
+
+// The worker may be slow to get its first time slice (it runs at the lowest priority). Until then
+// the run must already count as active, so a stop in that gap is not lost.
+TEST_F(UpdateRun, StopBeforeTheWorkerRunsIsNotLost) {
+    Publish({{"a.dat", "app", "data"}});
+    std::promise<void> release;
+    std::shared_future<void> released = release.get_future().share();
+    m_ctrl->SetWorkerStartHook([released] { released.wait(); });
+    m_ctrl->StartUpdate("V1.02");
+    ASSERT_NE(m_ctrl->Phase(), kPhaseIdle);  // (leaving drops the promise, which frees the worker)
+    m_ctrl->StartUpdate("V1.03");  // a second start is ignored, and returns at once
+    m_ctrl->RequestStop();
+    release.set_value();
+    ASSERT_TRUE(m_owner.WaitDone());
+    EXPECT_EQ(m_owner.m_nDonePhase, kPhaseStopped);
+    EXPECT_STREQ(Last().record.szDetail, "停止升级.(1008)");
+    EXPECT_EQ(m_server.Requests().front().query, "clientType=VAROR&version=V1.02");
     EXPECT_TRUE(Pending().empty());
 }
 
