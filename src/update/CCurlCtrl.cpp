@@ -14,6 +14,12 @@ namespace {
 
 size_t ToOwnerSink(char* p, size_t size, size_t n, void* pUser) {
     auto* pItem = static_cast<DownloadItem*>(pUser);
+    // The body of an error or redirect answer is the server's own page, not bytes of the file:
+    // writing it would count it as received and resume the real file after it. Refusing it ends
+    // the transfer short, so the item is added again.
+    long status = 0;
+    curl_easy_getinfo(static_cast<CURL*>(pItem->pTransfer), CURLINFO_RESPONSE_CODE, &status);
+    if (status / 100 != 2) return 0;
     return pItem->pOwner->DataSink(p, size, n, pItem) * size;
 }
 

@@ -38,6 +38,7 @@ const char* Reason(int status) {
         case 404: return "Not Found";
         case 416: return "Range Not Satisfiable";
         case 500: return "Internal Server Error";
+        case 503: return "Service Unavailable";
         default: return "Status";
     }
 }
@@ -84,6 +85,7 @@ void CTestHttpServer::SetRoute(const std::string& path, TestRoute route) {
     std::lock_guard<std::mutex> lock(m_mutex);
     m_routes[path] = std::move(route);
     m_cutsDone[path] = 0;
+    m_errorsDone[path] = 0;
 }
 
 std::vector<TestRequest> CTestHttpServer::Requests() const {
@@ -177,6 +179,14 @@ bool CTestHttpServer::Answer(int fd, const TestRequest& req) {
         bFound = it != m_routes.end();
         if (bFound) {
             route = it->second;
+            int& errors = m_errorsDone[req.path];
+            if (errors < route.errorTimes) {
+                ++errors;
+                route.status = route.errorStatus;
+                route.body = "<html>error page</html>";
+                route.contentType = "text/html";
+                route.cutAt = -1;
+            }
             int& cuts = m_cutsDone[req.path];
             if (route.cutAt >= 0 && (route.cutTimes < 0 || cuts < route.cutTimes)) {
                 const long long start = req.rangeStart > 0 && route.honourRange ? req.rangeStart : 0;

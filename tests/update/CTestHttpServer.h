@@ -22,6 +22,8 @@ struct TestRoute {
     bool honourRange = true;     // false: answer every request with the whole body
     size_t chunkBytes = 256 * 1024;
     int chunkDelayMs = 0;        // pause after every chunk (slow server)
+    int errorTimes = 0;          // answer the first requests with errorStatus and an error page
+    int errorStatus = 503;
 };
 
 struct TestRequest {
@@ -60,6 +62,7 @@ private:
     mutable std::mutex m_mutex;
     std::map<std::string, TestRoute> m_routes;
     std::map<std::string, int> m_cutsDone;
+    std::map<std::string, int> m_errorsDone;
     std::map<std::string, long long> m_bytesSent;
     std::vector<TestRequest> m_requests;
     std::vector<std::thread> m_connThreads;

@@ -120,6 +120,28 @@ TEST_F(Download, FileFromAnEarlierRunIsOverwritten) {
     EXPECT_EQ(ReadFile(m_dir / "old.bin"), body);
 }
 
+// A server that answers a request with an error status sends a page of its own; that page is not
+// part of the file. The transfer ends with nothing written and the file is fetched again whole.
+TEST_F(Download, ErrorPageIsNotWrittenIntoTheFile) {
+    for (int status : {503, 404, 302}) {
+        SCOPED_TRACE(status);
+        m_items.clear();
+        const std::string name = "e" + std::to_string(status) + ".bin";
+        const std::string body = RandomBytes(100000, status);
+        TestRoute flaky;
+        flaky.errorTimes = 1;
+        flaky.errorStatus = status;
+        Serve(name, body, flaky);
+        EXPECT_EQ(m_ctrl.DoDownload(&m_items), 0);
+        const std::string got = ReadFile(m_dir / name);
+        EXPECT_TRUE(got == body) << "file starts with: " << got.substr(0, 23);
+        std::vector<long long> ranges;
+        for (const auto& r : m_server.Requests())
+            if (r.path == "/" + name) ranges.push_back(r.rangeStart);
+        EXPECT_EQ(ranges, (std::vector<long long>{-1, -1}));
+    }
+}
+
 TEST_F(Download, RefusedBlockEndsTheTransferAndItResumes) {
     const std::string body = RandomBytes(600000, 7);
     TestRoute slow;
