@@ -16,7 +16,8 @@ public:
     virtual std::string ProgramDir() = 0;
     // Creates every missing level of a folder path; true when the folder exists afterwards.
     virtual bool CreateDirPath(const std::string& path) = 0;
-    // Moves `from` onto `to` at the next system start, replacing what is there.
+    // Moves `from` onto `to` at the next system start, replacing what is there. What is moved is
+    // the file as it is now: a later write to `from` does not change it.
     virtual bool ScheduleMoveAtBoot(const std::string& from, const std::string& to) = 0;
     // Extension (without the dot, lower case) of files that are started as installers.
     virtual std::string InstallerExtension() const = 0;

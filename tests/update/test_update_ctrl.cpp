@@ -169,15 +169,16 @@ TEST_F(UpdateRun, DownloadsChecksAndSchedulesEveryFile) {
     EXPECT_EQ(m_owner.m_nDoneInstaller, 0);
     EXPECT_EQ(m_server.Requests().front().query, "clientType=VAROR&version=V1.02");
 
-    // Downloaded into the staging folder, scheduled in the reverse of the reply's order.
-    EXPECT_EQ(ReadFile(m_temp + "a.dat"), a);
-    EXPECT_EQ(ReadFile(m_temp + "sub/b.dat"), b);
+    // Downloaded into the staging folder (and set aside there for the start), scheduled in the
+    // reverse of the reply's order.
     EXPECT_TRUE(FileExists(m_dir / "sys/sub"));
     const auto ops = Pending();
     ASSERT_EQ(ops.size(), 2u);
-    EXPECT_EQ(ops[0].from, m_temp + "sub/b.dat");
+    EXPECT_EQ(ops[0].from.rfind(m_temp + "sub/b.dat", 0), 0u);
+    EXPECT_EQ(ReadFile(ops[0].from), b);
     EXPECT_EQ(ops[0].to, m_dir / "sys/sub/b.dat");
-    EXPECT_EQ(ops[1].from, m_temp + "a.dat");
+    EXPECT_EQ(ops[1].from.rfind(m_temp + "a.dat", 0), 0u);
+    EXPECT_EQ(ReadFile(ops[1].from), a);
     EXPECT_EQ(ops[1].to, m_dir / "app/a.dat");
 
     // The first status comes from StartUpdate, then one title per step.
@@ -320,6 +321,23 @@ TEST_F(UpdateRun, BadSignatureSchedulesAndStartsNothing) {
     EXPECT_FALSE(FileExists(m_dir / "ran"));
 }
 
+// A run scheduled, no restart yet, then another run writes the same staging paths and fails its
+// check (or is stopped, or cut). The next start must still install what was checked.
+TEST_F(UpdateRun, ScheduledFilesAreKeptFromALaterRun) {
+    Publish({{"a.dat", "app", "checked"}});
+    Run();
+    ASSERT_EQ(m_owner.m_nDonePhase, kPhaseFinished);
+    m_owner.m_nDoneCount = 0;
+    FileSpec forged{"a.dat", "app", "forged"};
+    forged.signature = "foreign";
+    Publish({forged});
+    Run();
+    ASSERT_EQ(m_owner.m_nDonePhase, kPhaseFailed);
+    EXPECT_EQ(ReadFile(m_temp + "a.dat"), "forged");
+    EXPECT_TRUE(ApplyPendingOps(PendingListPath(m_dir / "app")));
+    EXPECT_EQ(ReadFile(m_dir / "app/a.dat"), "checked");
+}
+
 TEST_F(UpdateRun, InstallerIsStartedNotMoved) {
     const std::string marker = m_dir / "installer-ran";
     Publish({{"a.dat", "app", "data"}, {"setup.run", "app", "#!/bin/sh\necho \"$#\" > " + marker + "\n"}});
@@ -341,7 +359,9 @@ TEST_F(UpdateRun, MoreBytesThanListedCountOnce) {
     Run();
     EXPECT_EQ(m_owner.m_nDonePhase, kPhaseFinished);
     EXPECT_EQ(Last().record.nFilesDone, 1);
-    EXPECT_EQ(ReadFile(m_temp + "big.dat"), body);
+    const auto ops = Pending();
+    ASSERT_EQ(ops.size(), 1u);
+    EXPECT_TRUE(ReadFile(ops[0].from) == body);
 }
 
 TEST_F(UpdateRun, StopDuringDownloadEndsStoppedWith1008) {

@@ -3,6 +3,8 @@
 #include "platform/PendingOps.h"
 
 #include <cerrno>
+#include <cstdio>
+#include <cstdlib>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -57,11 +59,26 @@ bool CLinuxUpdatePlatform::CreateDirPath(const std::string& path) {
 }
 
 bool CLinuxUpdatePlatform::ScheduleMoveAtBoot(const std::string& from, const std::string& to) {
+    // The checked file is set aside under a fresh name at once. Left at `from`, a later run before
+    // the restart (which downloads to the same path, and may fail its check or be stopped halfway)
+    // would change what the start installs.
+    std::string held = from + ".pending-XXXXXX";
+    const int fd = ::mkstemp(held.data());
+    std::string source = from;
+    if (fd >= 0) {
+        ::close(fd);
+        if (::rename(from.c_str(), held.c_str()) == 0)
+            source = held;
+        else
+            ::unlink(held.c_str());
+    }
     PendingOp op;
     op.kind = PendingOp::Kind::Move;
-    op.from = from;
+    op.from = source;
     op.to = to;
-    return AddPendingOps(m_paths.pendingList, {op});
+    if (AddPendingOps(m_paths.pendingList, {op})) return true;
+    if (source != from) ::rename(source.c_str(), from.c_str());  // not scheduled: leave it as it was
+    return false;
 }
 
 bool CLinuxUpdatePlatform::StartInstaller(const std::string& path) {
