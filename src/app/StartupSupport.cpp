@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 
 namespace hk {
 
@@ -21,7 +22,9 @@ void ShowFatalAndExit(int argc, char** argv, const char* text, const char* capti
     std::fprintf(stderr, "%s: %s\n", caption, text);
     std::fflush(stderr);
     if (HasDisplay()) {
-        QApplication app(argc, argv);
+        // The store may fail at start-up, before the application object exists, or later.
+        std::unique_ptr<QApplication> ownApp;
+        if (!QApplication::instance()) ownApp = std::make_unique<QApplication>(argc, argv);
         QMessageBox::critical(nullptr, QString::fromUtf8(caption), QString::fromUtf8(text), QMessageBox::Ok);
     }
     // Nothing else of the program has started; end at once with a failure status.

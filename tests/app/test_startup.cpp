@@ -1,21 +1,28 @@
 // Runs the real executable from a temporary folder: the database lives beside the executable, so a
 // copy of it in a fresh folder starts on a fresh database. Only processes started here are signalled.
 
+#include "platform/CSingleInstanceLock.h"
+
 #include <gtest/gtest.h>
 
 #include <sqlite3.h>
 
+#include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -23,6 +30,8 @@ namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
 namespace {
+
+constexpr const char* kLockText = "HOURKEEP MUTEX GUID {CC64EBBB-4634-4A83-A523-F392C53B8F49}";
 
 class Child {
 public:
@@ -104,16 +113,14 @@ protected:
         sqlite3_close(h);
         return value;
     }
-    // True once a process holds the single-instance lock of the session: its abstract socket shows
-    // in /proc/net/unix as "@<lock text> <session>".
+    // True once a process holds the single-instance lock of the session.
     static bool HoldsLock(const std::string& session) {
-        std::ifstream in("/proc/net/unix");
-        const std::string needle = "@HOURKEEP MUTEX GUID {CC64EBBB-4634-4A83-A523-F392C53B8F49} session " + session;
-        std::string line;
-        while (std::getline(in, line))
-            if (line.size() >= needle.size() && line.compare(line.size() - needle.size(), needle.size(), needle) == 0)
-                return true;
-        return false;
+        const hk::CSingleInstanceLock probe(kLockText, "session " + session);
+        const int fd = open(probe.LockFilePath().c_str(), O_RDWR | O_CLOEXEC);
+        if (fd < 0) return false;
+        const bool held = flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+        close(fd);
+        return held;
     }
     static bool WaitForLock(const std::string& session, std::chrono::milliseconds limit) {
         const auto end = std::chrono::steady_clock::now() + limit;
@@ -180,3 +187,60 @@ TEST_F(StartupTest, UnopenableDatabaseIsFatalWithMessageAndFailureStatus) {
 }
 
 }  // namespace
+
+// The lock object on its own, in a folder of the test.
+class InstanceLockTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string tmpl = (fs::temp_directory_path() / "hklock-XXXXXX").string();
+        ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
+        m_root = tmpl;
+        m_dir = (m_root / "locks").string();
+    }
+    void TearDown() override { fs::remove_all(m_root); }
+    fs::path m_root;
+    std::string m_dir;
+};
+
+TEST_F(InstanceLockTest, OneHolderPerSessionUntilItEnds) {
+    using R = hk::CSingleInstanceLock::Result;
+    auto first = std::make_unique<hk::CSingleInstanceLock>(kLockText, "session 1", m_dir);
+    ASSERT_EQ(first->Acquire(), R::Acquired);
+    EXPECT_EQ(first->Acquire(), R::Acquired) << "taking it again in the same object changes nothing";
+    EXPECT_EQ(fs::status(m_dir).permissions() & fs::perms::all, fs::perms::owner_all);
+
+    hk::CSingleInstanceLock same(kLockText, "session 1", m_dir);
+    EXPECT_EQ(same.Acquire(), R::AlreadyRunning);
+    hk::CSingleInstanceLock other(kLockText, "session 2", m_dir);
+    EXPECT_EQ(other.Acquire(), R::Acquired);
+
+    first.reset();
+    hk::CSingleInstanceLock next(kLockText, "session 1", m_dir);
+    EXPECT_EQ(next.Acquire(), R::Acquired);
+}
+
+TEST_F(InstanceLockTest, RefusesAFolderOthersCouldWriteInto) {
+    using R = hk::CSingleInstanceLock::Result;
+    struct Case {
+        const char* what;
+        std::function<void(const std::string&)> prepare;
+    } cases[] = {
+        {"writable by everyone", [](const std::string& d) { fs::create_directory(d); chmod(d.c_str(), 0777); }},
+        {"writable by the group", [](const std::string& d) { fs::create_directory(d); chmod(d.c_str(), 0770); }},
+        {"a link to a folder", [this](const std::string& d) { fs::create_directory(m_root / "real"); fs::create_directory_symlink(m_root / "real", d); }},
+        {"a plain file", [](const std::string& d) { std::ofstream(d) << "x"; }},
+    };
+    for (const auto& c : cases) {
+        fs::remove_all(m_dir);
+        c.prepare(m_dir);
+        hk::CSingleInstanceLock lock(kLockText, "session 1", m_dir);
+        EXPECT_EQ(lock.Acquire(), R::Failed) << c.what;
+    }
+    if (geteuid() == 0) {
+        fs::remove_all(m_dir);
+        fs::create_directory(m_dir);
+        ASSERT_EQ(chown(m_dir.c_str(), 65534, 65534), 0);
+        hk::CSingleInstanceLock lock(kLockText, "session 1", m_dir);
+        EXPECT_EQ(lock.Acquire(), R::Failed) << "a folder of another user";
+    }
+}
