@@ -146,6 +146,8 @@ void CButtonST::TrackMouse(bool bInside) {
         return;
     }
     if (m_bMouseOnButton) return;
+    // A disabled button takes no mouse input, so it does not light up either.
+    if (!isEnabled()) return;
     // Dragging onto the button with the left button held does not light it up.
     if (QApplication::mouseButtons() & Qt::LeftButton) return;
     if (!m_bAlwaysTrack && !QApplication::activeWindow()) return;

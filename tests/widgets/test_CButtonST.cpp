@@ -96,12 +96,22 @@ TEST_F(ButtonFixture, OkColoursGreenOnWhiteAndWhiteOnGreenWhileHovered) {
     EXPECT_GT(CountColor(img, textArea, Qt::white), 0);
 }
 
-TEST_F(ButtonFixture, NoHoverWhenNotFlat) {
-    CButtonST button(1, QStringLiteral("x"), &window);
-    button.SetFlat(false);
-    button.show();
-    hk::test::SendEnter(&button);
-    EXPECT_FALSE(button.IsHovered());
+TEST_F(ButtonFixture, NoHoverWhenNotFlatOrDisabled) {
+    const struct {
+        const char* name;
+        std::function<void(CButtonST&)> prepare;
+    } cases[] = {
+        {"not flat", [](CButtonST& b) { b.SetFlat(false); }},
+        {"disabled", [](CButtonST& b) { b.setEnabled(false); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CButtonST button(1, QStringLiteral("x"), &window);
+        c.prepare(button);
+        button.show();
+        hk::test::SendEnter(&button);
+        EXPECT_FALSE(button.IsHovered());
+    }
 }
 
 TEST_F(ButtonFixture, CheckBoxModeTogglesAndShowsInIconWhileTicked) {
