@@ -4,6 +4,7 @@
 #include "widgets/SkinStyle.h"
 
 #include <QApplication>
+#include <QCloseEvent>
 #include <QGuiApplication>
 #include <QMouseEvent>
 #include <QPainter>
@@ -22,11 +23,19 @@ const QColor kTitle{27, 64, 178};
 
 QFont BalloonFont(bool bBold) { return skin::NamedFont(QStringLiteral("MS Sans Serif"), 9, bBold); }
 
+// The text's length as a narrow (GBK) string: a character outside ASCII takes two bytes, and a
+// Chinese character is about two average characters wide on screen, so the estimate holds.
+int NarrowLength(const QString& text) {
+    int n = 0;
+    for (QChar ch : text) n += ch.unicode() < 0x80 ? 1 : 2;
+    return n;
+}
+
 }  // namespace
 
 QRect CBalloonTip::Geometry(QPoint anchor, const QRect& anchorRect, int nCharWidth, int nLineHeight,
                             const QString& text) {
-    const int nTextWidth = nCharWidth * static_cast<int>(text.size());
+    const int nTextWidth = nCharWidth * NarrowLength(text);
     const int nExtraLines = anchorRect.width() > 0 ? nTextWidth / anchorRect.width() : 0;
     int nLeft;
     int nRight;
@@ -126,6 +135,14 @@ void CBalloonTip::mousePressEvent(QMouseEvent* event) {
     // Any click on the balloon (a right click, or one that would activate it) closes it.
     event->accept();
     close();
+}
+
+void CBalloonTip::closeEvent(QCloseEvent* event) {
+    // A closed balloon no longer counts as shown, even before its deferred delete runs, so the
+    // next request right after a close is not dropped.
+    if (s_pShown == this) s_pShown = nullptr;
+    m_timer.stop();
+    QWidget::closeEvent(event);
 }
 
 void CBalloonTip::changeEvent(QEvent* event) {

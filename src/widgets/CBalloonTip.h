@@ -38,6 +38,7 @@ protected:
     void timerEvent(QTimerEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void changeEvent(QEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
 
 private:
     CBalloonTip(const QString& text, const QRect& geometry, QPoint anchor, int nLineHeight);
