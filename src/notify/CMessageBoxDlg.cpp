@@ -8,11 +8,10 @@
 #include <QGuiApplication>
 #include <QLabel>
 #include <QPixmap>
+#include <QPointer>
 #include <QPushButton>
 #include <QScreen>
 #include <QTimer>
-
-#include <memory>
 
 namespace hk {
 
@@ -143,9 +142,15 @@ void CMessageBoxDlg::End(int nAnswer) {
 }
 
 int ShowMessageBox(QWidget* owner, const QString& text, const QString& caption, int nType) {
-    auto pBox = std::make_unique<CMessageBoxDlg>(owner, text, caption, nType);
+    // The box is the owner's child: an owner destroyed while the box waits (closed by a timer or
+    // a worker's message) takes the box with it, which counts as closing it without a button.
+    QPointer<CMessageBoxDlg> pBox = new CMessageBoxDlg(owner, text, caption, nType);
+    const int nDefault = pBox->DefaultAnswer();
     pBox->exec();
-    return pBox->Answer();
+    if (!pBox) return nDefault;
+    const int nAnswer = pBox->Answer();
+    delete pBox.data();
+    return nAnswer;
 }
 
 }  // namespace hk

@@ -181,3 +181,13 @@ TEST(MessageBox, CentresOverTheOwner) {
     const QPoint ownerCentre = QRect(owner.mapToGlobal(QPoint(0, 0)), owner.size()).center();
     EXPECT_LE((centre - ownerCentre).manhattanLength(), 2);
 }
+
+TEST(MessageBox, OwnerDestroyedWhileAskingGivesTheDefaultAnswer) {
+    auto* pOwner = new QWidget;
+    pOwner->setGeometry(100, 80, 300, 200);
+    pOwner->show();
+    CModalDriver driver;
+    driver.Then([&](QWidget*) { delete pOwner; });
+    EXPECT_EQ(ShowMessageBox(pOwner, QStringLiteral("x"), QString(), kMbYesNo | kMbIconQuestion), kIdNo);
+    EXPECT_EQ(driver.Answered(), 1);
+}
