@@ -44,13 +44,10 @@ int main(int argc, char** argv) {
     auto store = std::make_unique<hk::CDataStore>(std::move(storeOptions));
     store->SetProcessPlatform(&processPlatform);
 
-    // Then the single-instance lock: a second instance ends silently.
+    // Then the single-instance lock: a second instance, or a lock that cannot be made, ends the
+    // process silently.
     hk::CSingleInstanceLock instanceLock(kInstanceLockName, hk::CSingleInstanceLock::CurrentSession());
-    switch (instanceLock.Acquire()) {
-        case hk::CSingleInstanceLock::Result::Acquired: break;
-        case hk::CSingleInstanceLock::Result::AlreadyRunning: return 0;
-        case hk::CSingleInstanceLock::Result::Failed: return 0;
-    }
+    if (instanceLock.Acquire() != hk::CSingleInstanceLock::Result::Acquired) return 0;
 
     QApplication app(argc, argv);
     QApplication::setApplicationName("Hourkeep");

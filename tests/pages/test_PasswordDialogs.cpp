@@ -25,6 +25,13 @@ const QString kChars = QStringLiteral("存在无效密码字符，请重新输�
 const QString kWrong = QStringLiteral("密码错误，请重新输入密码！");
 
 QLineEdit* Field(QWidget& dlg, int nId) { return dlg.findChild<QLineEdit*>(QString::number(nId)); }
+
+// Types the old password, the new one and its repetition into the change-password fields.
+void FillChange(QWidget& dlg, const char* old, const char* typedNew, const char* repeat) {
+    Field(dlg, 1044)->setText(QString::fromUtf8(old));
+    Field(dlg, 1042)->setText(QString::fromUtf8(typedNew));
+    Field(dlg, 1043)->setText(QString::fromUtf8(repeat));
+}
 QAbstractButton* Button(QWidget& dlg, int nId) { return dlg.findChild<QAbstractButton*>(QString::number(nId)); }
 
 // Types into the gate and presses OK; returns the message shown (empty when none).
@@ -138,9 +145,7 @@ TEST(ChangePassword, EachRefusalShowsItsMessageAndFocusesItsField) {
     };
     for (const Step& s : steps) {
         SCOPED_TRACE(s.message);
-        Field(dlg, 1044)->setText(QString::fromUtf8(s.old));
-        Field(dlg, 1042)->setText(QString::fromUtf8(s.typedNew));
-        Field(dlg, 1043)->setText(QString::fromUtf8(s.repeat));
+        FillChange(dlg, s.old, s.typedNew, s.repeat);
         Field(dlg, 1043)->setFocus();
         CModalDriver driver;
         SeenMessage seen;
@@ -160,9 +165,7 @@ TEST(ChangePassword, ChangeHoldsAtOnceAndAfterARestart) {
     {
         CChangePwdDlg dlg(*store);
         dlg.show();
-        Field(dlg, 1044)->setText(QStringLiteral("907318"));
-        Field(dlg, 1042)->setText(QStringLiteral("Kid0Proof"));
-        Field(dlg, 1043)->setText(QStringLiteral("Kid0Proof"));
+        FillChange(dlg, "907318", "Kid0Proof", "Kid0Proof");
         CModalDriver driver;
         Button(dlg, 1)->click();
         EXPECT_EQ(driver.Answered(), 0);  // no message
@@ -190,9 +193,7 @@ TEST(ChangePassword, FailedSaveIsReportedAndTheDialogCloses) {
 
     CChangePwdDlg dlg(*store);
     dlg.show();
-    Field(dlg, 1044)->setText(QStringLiteral("907318"));
-    Field(dlg, 1042)->setText(QStringLiteral("abcd"));
-    Field(dlg, 1043)->setText(QStringLiteral("abcd"));
+    FillChange(dlg, "907318", "abcd", "abcd");
     CModalDriver driver;
     SeenMessage seen;
     AnswerNextMessage(driver, &seen);
@@ -212,9 +213,7 @@ TEST(ChangePassword, CancelChangesNothing) {
     TempStore store;
     CChangePwdDlg dlg(*store);
     dlg.show();
-    Field(dlg, 1044)->setText(QStringLiteral("907318"));
-    Field(dlg, 1042)->setText(QStringLiteral("abcd"));
-    Field(dlg, 1043)->setText(QStringLiteral("abcd"));
+    FillChange(dlg, "907318", "abcd", "abcd");
     CModalDriver driver;
     Button(dlg, 2)->click();
     EXPECT_EQ(driver.Answered(), 0);
