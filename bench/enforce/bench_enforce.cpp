@@ -51,7 +51,7 @@ size_t BareExeLoop() {
 }
 
 void ScanVsBareExeLoop(benchmark::State& state) {
-    test::CTempDir tmp;
+    test::CProgramDir tmp;
     tmp.CopyProgram("/bin/sleep", "app/sleeper");
     CLinuxProcessPlatform platform;
     test::CListedStore list(platform);
@@ -115,7 +115,7 @@ public:
 };
 
 void ExecToRegistration(benchmark::State& state) {
-    test::CTempDir tmp;
+    test::CProgramDir tmp;
     const std::string prog = tmp.CopyProgram("/bin/sleep", "app/sleeper");
     CLinuxProcessPlatform platform;
     test::CListedStore list(platform);

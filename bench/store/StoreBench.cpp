@@ -3,6 +3,7 @@
 // file in a temporary folder.
 
 #include "store/CDataStore.h"
+#include "support/TempDir.h"
 
 #include <benchmark/benchmark.h>
 
@@ -12,23 +13,12 @@
 
 namespace {
 
-struct BenchDir {
-    std::string path;
-    BenchDir() {
-        char tmpl[] = "/tmp/hkbench.XXXXXX";
-        if (const char* p = mkdtemp(tmpl)) path = p;
-    }
-    ~BenchDir() {
-        std::error_code ec;
-        std::filesystem::remove_all(path, ec);
-    }
-    std::string Db() const { return path + "/hkdata"; }
-};
+using BenchDir = hk::test::CTempDir;
 
 // Arg 0: the product's password-hash cost; arg 1: the smallest cost (the database work alone).
 hk::StoreOptions Options(const BenchDir& dir, bool minimalHash) {
     hk::StoreOptions o;
-    o.dir = dir.path;
+    o.dir = dir.Path();
     if (minimalHash) {
         o.hashOpsLimit = 1;
         o.hashMemLimit = 8192;
@@ -41,7 +31,7 @@ void BM_StartNewFile(benchmark::State& state) {
     const hk::StoreOptions o = Options(dir, state.range(0) != 0);
     for (auto _ : state) {
         state.PauseTiming();
-        std::filesystem::remove(dir.Db());
+        std::filesystem::remove(dir.File("hkdata"));
         state.ResumeTiming();
         hk::CDataStore store(o);
         benchmark::DoNotOptimize(store.IsNewDatabase());

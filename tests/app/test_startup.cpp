@@ -2,6 +2,7 @@
 // copy of it in a fresh folder starts on a fresh database. Only processes started here are signalled.
 
 #include "platform/CSingleInstanceLock.h"
+#include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 
@@ -85,15 +86,12 @@ private:
 class StartupTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        std::string tmpl = (fs::temp_directory_path() / "hkapp-XXXXXX").string();
-        ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
-        m_dir = tmpl;
+        ASSERT_FALSE(m_tmp.Path().empty());
+        m_dir = m_tmp.Path();
         m_exe = m_dir / "hourkeep";
         fs::copy_file(HK_EXE_PATH, m_exe);
         m_session = "hk-test-" + m_dir.filename().string();
     }
-    void TearDown() override { fs::remove_all(m_dir); }
-
     fs::path Db() const { return m_dir / "hkdata"; }
     static std::string ReadAll(const fs::path& p) {
         std::ifstream in(p);
@@ -131,6 +129,7 @@ protected:
         return false;
     }
 
+    hk::test::CTempDir m_tmp;
     fs::path m_dir, m_exe;
     std::string m_session;
 };
@@ -192,12 +191,11 @@ TEST_F(StartupTest, UnopenableDatabaseIsFatalWithMessageAndFailureStatus) {
 class InstanceLockTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        std::string tmpl = (fs::temp_directory_path() / "hklock-XXXXXX").string();
-        ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
-        m_root = tmpl;
+        ASSERT_FALSE(m_tmp.Path().empty());
+        m_root = m_tmp.Path();
         m_dir = (m_root / "locks").string();
     }
-    void TearDown() override { fs::remove_all(m_root); }
+    hk::test::CTempDir m_tmp;
     fs::path m_root;
     std::string m_dir;
 };

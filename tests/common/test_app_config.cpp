@@ -1,4 +1,5 @@
 #include "common/CAppConfig.h"
+#include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 
@@ -48,9 +49,9 @@ TEST(AppConfig, NtpListIsTrimmedAndSkipsEmptyItems) {
 }
 
 TEST(AppConfig, LoadsFileBesideTheProgramAndKeepsGoodLines) {
-    std::string tmpl = (std::filesystem::temp_directory_path() / "hkcfg-XXXXXX").string();
-    ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
-    const std::filesystem::path dir = tmpl;
+    const hk::test::CTempDir tmp;
+    ASSERT_FALSE(tmp.Path().empty());
+    const std::filesystem::path dir = tmp.Path();
     std::string err;
     EXPECT_EQ(CAppConfig::LoadFromDir(dir.string(), &err).Get(CAppConfig::kFirstRunPassword), "907318");
     EXPECT_TRUE(err.empty()) << "a missing file is no error";
@@ -59,5 +60,4 @@ TEST(AppConfig, LoadsFileBesideTheProgramAndKeepsGoodLines) {
     const CAppConfig cfg = CAppConfig::LoadFromDir(dir.string(), &err);
     EXPECT_EQ(cfg.Get(CAppConfig::kVendorSite), "http://127.0.0.1:9");
     EXPECT_NE(err.find("line 2"), std::string::npos) << err;
-    std::filesystem::remove_all(dir);
 }

@@ -15,21 +15,8 @@ extern char** environ;
 
 namespace hk::test {
 
-CTempDir::CTempDir() {
-    char tmpl[] = "/tmp/hk-enforce-XXXXXX";
-    if (char* p = mkdtemp(tmpl)) {
-        char real[PATH_MAX];
-        m_path = realpath(p, real) ? real : p;
-    }
-}
-
-CTempDir::~CTempDir() {
-    std::error_code ec;
-    if (!m_path.empty()) std::filesystem::remove_all(m_path, ec);
-}
-
-std::string CTempDir::CopyProgram(const std::string& source, const std::string& relative) const {
-    const std::filesystem::path target = std::filesystem::path(m_path) / relative;
+std::string CProgramDir::CopyProgram(const std::string& source, const std::string& relative) const {
+    const std::filesystem::path target = std::filesystem::path(Path()) / relative;
     std::filesystem::create_directories(target.parent_path());
     std::filesystem::copy_file(source, target, std::filesystem::copy_options::overwrite_existing);
     std::filesystem::permissions(target, std::filesystem::perms::owner_all | std::filesystem::perms::group_exec |

@@ -2,23 +2,19 @@
 // Real child processes for the process watch tests: copies of a small program in a temporary
 // folder tree, started and ended by the test itself (through its own process descriptors).
 
+#include "support/TempDir.h"
+
 #include <cstdint>
 #include <string>
 #include <vector>
 
 namespace hk::test {
 
-// A temporary folder that removes itself.
-class CTempDir {
+// A temporary folder that removes itself, and can hold copies of programs.
+class CProgramDir : public CTempDir {
 public:
-    CTempDir();
-    ~CTempDir();
-    const std::string& Path() const { return m_path; }  // real path, no trailing '/'
     // Copies `source` to Path()/relative (creating folders), executable.
     std::string CopyProgram(const std::string& source, const std::string& relative) const;
-
-private:
-    std::string m_path;
 };
 
 // Children this test started; ends and reaps whatever still runs when destroyed.

@@ -18,7 +18,7 @@ namespace hk {
 namespace {
 
 using test::CChildren;
-using test::CTempDir;
+using test::CProgramDir;
 
 std::string Real(const std::string& p) {
     char buf[PATH_MAX];
@@ -26,7 +26,7 @@ std::string Real(const std::string& p) {
 }
 
 TEST(LinuxProcessPlatform, FolderKeys) {
-    CTempDir tmp;
+    CProgramDir tmp;
     const std::string t = tmp.Path();
     tmp.CopyProgram("/bin/sleep", "app/sleeper");
     tmp.CopyProgram("/bin/sleep", "app/bin/sleeper");
@@ -55,7 +55,7 @@ TEST(LinuxProcessPlatform, FolderKeys) {
 }
 
 TEST(LinuxProcessPlatform, PinsKeepIdentityAndOnlyPinnedProcessesAreKilled) {
-    CTempDir tmp;
+    CProgramDir tmp;
     const std::string prog = tmp.CopyProgram("/bin/sleep", "app/sleeper");
     CChildren kids;
     CLinuxProcessPlatform platform;
@@ -94,7 +94,7 @@ TEST(LinuxProcessPlatform, PinsKeepIdentityAndOnlyPinnedProcessesAreKilled) {
 }
 
 TEST(LinuxProcessPlatform, ExecutableReplacedWhileRunningKeepsItsPath) {
-    CTempDir tmp;
+    CProgramDir tmp;
     const std::string prog = tmp.CopyProgram("/bin/sleep", "app/sleeper");
     CChildren kids;
     const uint32_t pid = kids.Spawn(prog, {"30"});

@@ -89,7 +89,7 @@ protected:
         return m_diagnostics;
     }
 
-    test::CTempDir m_tmp;
+    test::CProgramDir m_tmp;
     std::string m_app, m_appBin, m_other, m_shell;
     CLinuxProcessPlatform m_platform;
     test::CListedStore m_list{m_platform};

@@ -5,6 +5,7 @@
 #include "engine/CDataStoreLimitStore.h"
 #include "platform/IProcessPlatform.h"
 #include "store/CDataStore.h"
+#include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 
@@ -20,25 +21,6 @@ using namespace test;
 constexpr const char* kGamePath = "/opt/game/game.bin";
 constexpr uint32_t kGamePid = 4242;
 
-// A scratch folder in memory where there is one: the scenario commits about a thousand times, and
-// on a disk each commit waits for the device.
-class ScratchDir {
-public:
-    ScratchDir() {
-        const bool shm = std::filesystem::is_directory("/dev/shm");
-        std::string tmpl = std::string(shm ? "/dev/shm" : "/tmp") + "/hkengine.XXXXXX";
-        if (const char* p = mkdtemp(tmpl.data())) m_path = p;
-    }
-    ~ScratchDir() {
-        std::error_code ec;
-        std::filesystem::remove_all(m_path, ec);
-    }
-    const std::string& Path() const { return m_path; }
-
-private:
-    std::string m_path;
-};
-
 // The process side of the software list: the game's folder, and whether it still runs.
 class GameProcesses : public IProcessPlatform {
 public:
@@ -51,7 +33,8 @@ public:
 
 class RealStoreWorld : public ::testing::Test {
 protected:
-    ScratchDir dir;
+    // In memory where possible: the scenario commits about a thousand times.
+    test::CTempDir dir{test::CTempDir::MemoryBase()};
     GameProcesses processes;
     std::unique_ptr<CDataStore> store;
     std::unique_ptr<CDataStoreLimitStore> adapter;

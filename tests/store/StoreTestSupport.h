@@ -3,6 +3,7 @@
 // trace of every statement the store runs, and fast hashing options.
 
 #include "store/CDataStore.h"
+#include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
@@ -16,24 +17,9 @@
 
 namespace hk::test {
 
-class TempDir {
+class TempDir : public CTempDir {
 public:
-    TempDir() {
-        char tmpl[] = "/tmp/hkstore.XXXXXX";
-        const char* p = mkdtemp(tmpl);
-        if (p) m_path = p;
-    }
-    ~TempDir() {
-        std::error_code ec;
-        std::filesystem::permissions(m_path, std::filesystem::perms::owner_all, ec);
-        std::filesystem::remove_all(m_path, ec);
-    }
-    const std::string& Path() const { return m_path; }
-    std::string File(const std::string& name) const { return m_path + "/" + name; }
     std::string Db() const { return File("hkdata"); }
-
-private:
-    std::string m_path;
 };
 
 // Statements the store ran (each as SQLite started stepping it) and connections it opened.

@@ -1,6 +1,7 @@
 #pragma once
 // Shared pieces of the update tests: a scratch folder, a vendor key pair, and a recording owner.
 
+#include "support/TempDir.h"
 #include "update/UpdateTypes.h"
 
 #include <sodium.h>
@@ -19,22 +20,9 @@
 
 namespace hk::test {
 
-class CScratchDir {
+class CScratchDir : public CTempDir {
 public:
-    CScratchDir() {
-        const char* base = std::getenv("TMPDIR");
-        std::string tmpl = std::string(base && *base ? base : "/tmp") + "/hk-update-test-XXXXXX";
-        m_path = ::mkdtemp(tmpl.data()) ? tmpl : std::string();
-    }
-    ~CScratchDir() {
-        std::error_code ec;
-        if (!m_path.empty()) std::filesystem::remove_all(m_path, ec);
-    }
-    const std::string& Path() const { return m_path; }
-    std::string operator/(const std::string& rel) const { return m_path + "/" + rel; }
-
-private:
-    std::string m_path;
+    std::string operator/(const std::string& rel) const { return File(rel); }
 };
 
 inline std::string ReadFile(const std::string& path) {
